@@ -1,0 +1,2 @@
+// Placeholder: calendar arithmetic is being written.
+#include "calendar/calendar.h"

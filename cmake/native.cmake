@@ -1,0 +1,42 @@
+# The native build: the core with the C library's platform, the native stand-in
+# host (a command-line tool), and the unit tests.
+
+add_library(horalux_platform_native OBJECT platform/native.cpp platform/test_platform.cpp)
+target_include_directories(horalux_platform_native PUBLIC include ${PROJECT_SOURCE_DIR})
+
+add_executable(horalux-host host/system_native.cpp)
+target_link_libraries(horalux-host PRIVATE horalux_core host_core horalux_platform_native)
+install(TARGETS horalux-host RUNTIME DESTINATION bin)
+
+if(HORALUX_SANITIZE)
+  foreach(target horalux_core host_core horalux_platform_native)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  endforeach()
+endif()
+if(HORALUX_TSAN)
+  foreach(target horalux_core host_core horalux_platform_native)
+    target_compile_options(${target} PRIVATE -fsanitize=thread)
+  endforeach()
+endif()
+
+if(HORALUX_TESTS)
+  enable_testing()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+  file(GLOB HORALUX_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
+  add_executable(unit_tests ${HORALUX_UNIT_TESTS} tests/support/host_capture.cpp tests/support/main.cpp)
+  target_link_libraries(unit_tests PRIVATE horalux_core horalux_platform_native GTest::gtest)
+  target_sources(unit_tests PRIVATE host/wide_format.cpp)
+  target_include_directories(unit_tests PRIVATE include ${PROJECT_SOURCE_DIR})
+  if(HORALUX_SANITIZE)
+    target_compile_options(unit_tests PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(unit_tests PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(HORALUX_TSAN)
+    target_compile_options(unit_tests PRIVATE -fsanitize=thread)
+    target_link_options(unit_tests PRIVATE -fsanitize=thread)
+  endif()
+  add_test(NAME unit_tests COMMAND unit_tests)
+endif()

@@ -1,0 +1,235 @@
+// The platform services of the native build, from the C library: the clock, the
+// zone of TZ, and names, pictures and digits of the user's locale (LC_ALL, LC_TIME,
+// LANG). There is no registry, so the UTC zone is always called "UTC". While a test
+// platform is installed, every service answers from it instead.
+#include <langinfo.h>
+#include <locale.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "horalux/platform.h"
+#include "horalux/text.h"
+#include "horalux/utf8.h"
+#include "platform/test_platform.h"
+
+namespace horalux::platform {
+
+namespace {
+
+// Decodes UTF-8 (or, for other character sets, ASCII) into `buffer` with its NUL.
+// Returns the units written, NUL included, or 0 when the text does not fit.
+int DecodeLocaleText(const char* text, bool utf8, char16_t* buffer, int capacity) {
+    if (buffer == nullptr || capacity < 1 || text == nullptr) return 0;
+    int n = 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = s + std::strlen(text);
+    while (s < end) {
+        char32_t cp = DecodeUtf8(s, end);
+        if (!utf8 && cp >= 0x80) cp = u'?';
+        if (cp > 0xFFFF) {
+            if (n + 2 >= capacity) return 0;
+            buffer[n++] = HighSurrogate(cp);
+            buffer[n++] = LowSurrogate(cp);
+        } else {
+            if (n + 1 >= capacity) return 0;
+            buffer[n++] = char16_t(cp);
+        }
+    }
+    buffer[n] = 0;
+    return n + 1;
+}
+
+// The user's locale for names, pictures and digits; the C locale for English or
+// when the user's locale is not installed. Freed by its destructor.
+struct Locale {
+    locale_t handle;
+    explicit Locale(uint32_t which) {
+        handle = which == LocaleEnglishUnitedStates ? nullptr : newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", nullptr);
+        if (handle == nullptr) handle = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", nullptr);
+    }
+    ~Locale() {
+        if (handle != nullptr) freelocale(handle);
+    }
+    Locale(const Locale&) = delete;
+    Locale& operator=(const Locale&) = delete;
+    bool Utf8() const { return std::strcmp(nl_langinfo_l(CODESET, handle), "UTF-8") == 0; }
+    int Answer(nl_item item, char16_t* buffer, int capacity) const {
+        return DecodeLocaleText(nl_langinfo_l(item, handle), Utf8(), buffer, capacity);
+    }
+};
+
+// Writes UTF-16 text to standard output as UTF-8.
+void WriteUtf8(const char16_t* text) {
+    for (const char16_t* p = text; *p != 0;) {
+        char bytes[4];
+        std::fwrite(bytes, 1, size_t(EncodeUtf8(NextCodePoint(p), bytes)), stdout);
+    }
+}
+
+struct tm ToTm(const DateTimeValue& v) {
+    struct tm t;
+    std::memset(&t, 0, sizeof t);
+    t.tm_year = v.year - 1900;
+    t.tm_mon = v.month - 1;
+    t.tm_mday = v.day;
+    t.tm_wday = v.dayOfWeek;
+    t.tm_hour = v.hour;
+    t.tm_min = v.minute;
+    t.tm_sec = v.second;
+    return t;
+}
+
+int FormatTm(uint32_t locale, const char* pattern, const DateTimeValue& value, char16_t* buffer, int capacity) {
+    Locale l(locale);
+    if (l.handle == nullptr) return 0;
+    char bytes[1024];
+    struct tm t = ToTm(value);
+    size_t n = strftime_l(bytes, sizeof bytes, pattern, &t, l.handle);
+    if (n == 0) return 0;
+    return DecodeLocaleText(bytes, l.Utf8(), buffer, capacity);
+}
+
+void FromTm(const struct tm& t, long nanoseconds, DateTimeValue& out) {
+    out.year = uint16_t(t.tm_year + 1900);
+    out.month = uint16_t(t.tm_mon + 1);
+    out.dayOfWeek = uint16_t(t.tm_wday);
+    out.day = uint16_t(t.tm_mday);
+    out.hour = uint16_t(t.tm_hour);
+    out.minute = uint16_t(t.tm_min);
+    out.second = uint16_t(t.tm_sec > 59 ? 59 : t.tm_sec);
+    out.millisecond = uint16_t(nanoseconds / 1000000);
+}
+
+void ReadClock(bool utc, DateTimeValue& now) {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm t;
+    if (utc) gmtime_r(&ts.tv_sec, &t);
+    else localtime_r(&ts.tv_sec, &t);
+    FromTm(t, ts.tv_nsec, now);
+}
+
+}  // namespace
+
+void* StandardErrorHandle() { return reinterpret_cast<void*>(intptr_t(2)); }
+
+// Without a window system the help text goes to standard output, under its caption.
+void ShowHelpBox(const char16_t* text, const char16_t* caption) {
+    if (TestPlatform* t = InstalledTestPlatform()) return testing::ShowHelpBox(*t, text, caption);
+    WriteUtf8(caption);
+    WriteUtf8(u"\n\n");
+    WriteUtf8(text);
+    std::fflush(stdout);
+}
+
+void ReadLocalTime(DateTimeValue& now) {
+    if (TestPlatform* t = InstalledTestPlatform()) {
+        now = t->localNow;
+        return;
+    }
+    ReadClock(false, now);
+}
+
+void ReadSystemTime(DateTimeValue& now) {
+    if (TestPlatform* t = InstalledTestPlatform()) {
+        now = t->systemNow;
+        return;
+    }
+    ReadClock(true, now);
+}
+
+bool IsSpaceAboveLatin1(char16_t unit) { return testing::IsSpaceAboveLatin1(unit); }
+
+// Windows keeps a standard bias and a daylight bias beside the base bias; the C
+// library gives the standard offset (timezone) and the offset in force (tm_gmtoff).
+// A zone without daylight saving reports the unknown state, as Windows does.
+int32_t ReadTimeZone(ZoneInformation& zone) {
+    if (TestPlatform* t = InstalledTestPlatform()) {
+        zone = t->zone;
+        return t->zoneState;
+    }
+    std::memset(&zone, 0, sizeof zone);
+    tzset();
+    time_t now = time(nullptr);
+    struct tm t;
+    localtime_r(&now, &t);
+    const int32_t inForce = int32_t(-t.tm_gmtoff / 60);
+    const int32_t standard = int32_t(timezone / 60);
+    zone.bias = standard;
+    zone.daylightBias = t.tm_isdst > 0 ? inForce - standard : -60;
+    DecodeLocaleText(tzname[0], false, zone.standardName, ZoneNameCapacity);
+    DecodeLocaleText(tzname[1], false, zone.daylightName, ZoneNameCapacity);
+    if (!daylight) {
+        zone.bias = inForce;
+        return ZoneUnknown;
+    }
+    return t.tm_isdst > 0 ? ZoneDaylight : ZoneStandard;
+}
+
+bool ReadUtcZoneValue(uint8_t (&data)[RegistryValueCapacity], uint32_t& type, uint32_t& size) {
+    if (TestPlatform* t = InstalledTestPlatform()) {
+        if (!t->utcValuePresent) return false;
+        std::memcpy(data, t->utcValue, RegistryValueCapacity);
+        type = t->utcValueType;
+        size = t->utcValueSize;
+        return true;
+    }
+    return false;
+}
+
+int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacity) {
+    if (TestPlatform* t = InstalledTestPlatform()) return testing::ReadLocaleInfo(*t, locale, type, buffer, capacity);
+    Locale l(locale);
+    if (l.handle == nullptr) return 0;
+    // Windows counts day names from Monday, the C library from Sunday.
+    if (type >= LocaleDayName1 && type < LocaleDayName1 + 7)
+        return l.Answer(nl_item(DAY_1 + (type - LocaleDayName1 + 1) % 7), buffer, capacity);
+    if (type >= LocaleAbbrevDayName1 && type < LocaleAbbrevDayName1 + 7)
+        return l.Answer(nl_item(ABDAY_1 + (type - LocaleAbbrevDayName1 + 1) % 7), buffer, capacity);
+    if (type >= LocaleMonthName1 && type < LocaleMonthName1 + 12)
+        return l.Answer(nl_item(MON_1 + (type - LocaleMonthName1)), buffer, capacity);
+    if (type >= LocaleAbbrevMonthName1 && type < LocaleAbbrevMonthName1 + 12)
+        return l.Answer(nl_item(ABMON_1 + (type - LocaleAbbrevMonthName1)), buffer, capacity);
+    if (type == LocaleAm || type == LocalePm) {
+        // Locales with a 24-hour clock leave the designators empty; say AM and PM.
+        int n = l.Answer(type == LocaleAm ? AM_STR : PM_STR, buffer, capacity);
+        if (n == 1) return DecodeLocaleText(type == LocaleAm ? "AM" : "PM", false, buffer, capacity);
+        return n;
+    }
+    if (type == LocaleNativeDigits) {
+        char digits[64] = {};
+        size_t used = 0;
+        for (int i = 0; i < 10; ++i) {
+            const char* d = nl_langinfo_l(nl_item(_NL_CTYPE_OUTDIGIT0_MB + i), l.handle);
+            size_t n = std::strlen(d);
+            if (n == 0 || used + n >= sizeof digits) return DecodeLocaleText("0123456789", false, buffer, capacity);
+            std::memcpy(digits + used, d, n);
+            used += n;
+        }
+        return DecodeLocaleText(digits, l.Utf8(), buffer, capacity);
+    }
+    return 0;
+}
+
+// The short date is the locale's date picture; the long date spells out the names;
+// the time is the locale's time picture, or a 24-hour time without designator.
+int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity) {
+    if (TestPlatform* t = InstalledTestPlatform()) {
+        const TestLocale& l = *t->userLocale;
+        return testing::FormatPicture(l, (flags & DateLong) ? l.longDate : l.shortDate, value, buffer, capacity);
+    }
+    return FormatTm(LocaleUserDefault, (flags & DateLong) ? "%A %-d %B %Y" : "%x", value, buffer, capacity);
+}
+
+int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity) {
+    const bool plain24 = (flags & (TimeNoMarker | TimeForce24Hour)) == (TimeNoMarker | TimeForce24Hour);
+    if (TestPlatform* t = InstalledTestPlatform()) {
+        return testing::FormatPicture(*t->userLocale, plain24 ? u"HH:mm:ss" : t->userLocale->time, value, buffer,
+                                      capacity);
+    }
+    return FormatTm(LocaleUserDefault, plain24 ? "%H:%M:%S" : "%X", value, buffer, capacity);
+}
+
+}  // namespace horalux::platform
