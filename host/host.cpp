@@ -139,7 +139,8 @@ size_t MatchingBracket(const std::u16string& text, size_t open) {
 
 void WriteInfo(const PluginModule& module) {
     const char* record = static_cast<const char*>(module.getPluginInfo());
-    std::u16string out = module.path + u"\n";
+    const size_t slash = module.path.find_last_of(u"\\/");
+    std::u16string out = (slash == std::u16string::npos ? module.path : module.path.substr(slash + 1)) + u"\n";
     if (record == nullptr) {
         WriteText(StandardOutputHandle(), out + u"  (no information record)\n");
         return;

@@ -1,0 +1,54 @@
+# The Windows build: Horalux.dll, the stand-in host (TakeCmd.dll and tchost.exe)
+# and the Windows test programs, which run under Wine.
+enable_language(RC)
+
+set(HORALUX_BIN ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${HORALUX_BIN})
+set(HORALUX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-run ${HORALUX_WINEPREFIX})
+
+if(MINGW)
+  # Every program and library carries its C and C++ runtime, so a Windows machine
+  # runs it with nothing else installed; no time stamp in the PE header, so that a
+  # build can be reproduced byte for byte.
+  add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+endif()
+
+# The stand-in host: TakeCmd.dll holds the command processor and the services that
+# plug-ins import; tchost.exe starts it.
+add_library(TakeCmd SHARED $<TARGET_OBJECTS:host_core> host/system_windows.cpp host/TakeCmd.def)
+set_target_properties(TakeCmd PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${HORALUX_BIN})
+target_include_directories(TakeCmd PRIVATE include ${PROJECT_SOURCE_DIR})
+
+add_executable(tchost host/launcher.cpp)
+target_link_libraries(tchost PRIVATE TakeCmd)
+if(MINGW)
+  target_link_options(tchost PRIVATE -municode)
+endif()
+
+# The plug-in.
+set(HORALUX_STAMP ${CMAKE_BINARY_DIR}/generated/build_stamp.h)
+add_custom_command(
+  OUTPUT ${HORALUX_STAMP}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${HORALUX_STAMP} -P ${PROJECT_SOURCE_DIR}/cmake/build_stamp.cmake
+  DEPENDS ${HORALUX_CORE_SOURCES} platform/windows.cpp plugin/dll_main.cpp plugin/version.rc plugin/version.h
+          cmake/build_stamp.cmake
+  COMMENT "Stamping the build time and machine"
+  VERBATIM)
+add_library(Horalux SHARED
+  $<TARGET_OBJECTS:horalux_core>
+  platform/windows.cpp
+  plugin/dll_main.cpp
+  plugin/Horalux.def
+  plugin/version.rc
+  ${HORALUX_STAMP})
+target_include_directories(Horalux PRIVATE include ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+# Printf, Qprintf and ExpandVariables are imported by name from TakeCmd.dll.
+target_link_libraries(Horalux PRIVATE TakeCmd)
+set_target_properties(Horalux PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${HORALUX_BIN}/plugins)
+install(TARGETS Horalux RUNTIME DESTINATION plugins)
+
+if(HORALUX_TESTS)
+  include(cmake/windows_tests.cmake)
+endif()
