@@ -1,2 +1,48 @@
+# The Windows test programs, run under Wine through the cross-compiling emulator.
+# Every test shares one Wine prefix and a server started once for the whole run.
 enable_testing()
-# placeholder
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+cmake_host_system_information(RESULT HORALUX_HOST_NAME QUERY HOSTNAME)
+
+file(GLOB HORALUX_WINDOWS_TESTS CONFIGURE_DEPENDS tests/windows/*_test.cpp)
+add_executable(windows_tests ${HORALUX_WINDOWS_TESTS} tests/windows/process.cpp)
+target_include_directories(windows_tests PRIVATE include ${PROJECT_SOURCE_DIR})
+target_link_libraries(windows_tests PRIVATE GTest::gtest_main version)
+target_compile_definitions(windows_tests PRIVATE HORALUX_EXPECTED_BUILT_ON="${HORALUX_HOST_NAME}")
+add_dependencies(windows_tests tchost Horalux)
+
+# The environment is pinned so that results do not depend on the machine: UTC,
+# English (United States). A test that needs another zone or locale sets its own.
+set(HORALUX_WINE_ENVIRONMENT "WINEDEBUG=-all;TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8;WINEPREFIX=${HORALUX_WINEPREFIX}")
+
+add_test(NAME wine_start COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-server start ${HORALUX_WINEPREFIX})
+add_test(NAME wine_stop COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-server stop ${HORALUX_WINEPREFIX})
+set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+
+# horalux_wine_test(NAME FILTER [ENVIRONMENT ...] [LOCK ...]): one gtest group of
+# windows_tests under Wine.
+function(horalux_wine_test name filter)
+  cmake_parse_arguments(arg "SERIAL" "" "ENVIRONMENT;LOCK" ${ARGN})
+  add_test(NAME ${name} COMMAND windows_tests --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES
+    FIXTURES_REQUIRED wine
+    ENVIRONMENT "${HORALUX_WINE_ENVIRONMENT};${arg_ENVIRONMENT}"
+    TIMEOUT 300)
+  if(arg_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${arg_LOCK}")
+  endif()
+  if(arg_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()
+
+horalux_wine_test(host_frame "Host*:Version*" LOCK wine-locale)
+# Two boxes with the same caption would confuse the watcher: the help box runs alone.
+horalux_wine_test(help_box "HelpBox*" SERIAL)
+
+add_test(NAME dll_tables COMMAND ${PROJECT_SOURCE_DIR}/tests/windows/dll_tables.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:Horalux>)

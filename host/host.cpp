@@ -210,9 +210,19 @@ int RunLine(const std::u16string& rawLine) {
     std::u16string line = Trimmed(rawLine);
     if (!line.empty() && line[0] == u'@') line = Trimmed(line.substr(1));
     if (line.empty() || line.compare(0, 2, u"::") == 0) return 0;
+    // The command word ends at a blank, or, when it is quoted, at its closing quote.
     size_t split = 0;
-    while (split < line.size() && !IsBlank(line[split])) ++split;
-    const std::u16string command = Lowered(line.substr(0, split));
+    std::u16string word;
+    if (line[0] == u'"') {
+        split = line.find(u'"', 1);
+        if (split == std::u16string::npos) split = line.size();
+        word = line.substr(1, split - 1);
+        if (split < line.size()) ++split;
+    } else {
+        while (split < line.size() && !IsBlank(line[split])) ++split;
+        word = line.substr(0, split);
+    }
+    const std::u16string command = Lowered(word);
     std::u16string rest = split < line.size() ? line.substr(split + 1) : u"";
     if (command == u"rem") return 0;
     if (command == u"echo" || command == u"echo.") {
@@ -249,9 +259,9 @@ int RunLine(const std::u16string& rawLine) {
     if (command == u"call") return RunBatchFile(Trimmed(rest));
     if (EndsWithIgnoringCase(command, u".btm") || EndsWithIgnoringCase(command, u".bat") ||
         EndsWithIgnoringCase(command, u".cmd")) {
-        return RunBatchFile(line.substr(0, split));
+        return RunBatchFile(word);
     }
-    WriteError(u"Unknown command \"" + line.substr(0, split) + u"\"");
+    WriteError(u"Unknown command \"" + word + u"\"");
     return ExitUsage;
 }
 
@@ -526,7 +536,12 @@ int HostMain(const std::vector<std::u16string>& arguments) {
         }
     } else if (!commandWords.empty()) {
         std::u16string line;
-        for (const std::u16string& word : commandWords) line += (line.empty() ? u"" : u" ") + word;
+        // A command word with a blank in it (a batch file's path) is quoted, so that
+        // it stays one word; the other words are the command's text as they are.
+        for (const std::u16string& word : commandWords) {
+            const bool quote = line.empty() && word.find_first_of(u" \t") != std::u16string::npos;
+            line += (line.empty() ? u"" : u" ") + (quote ? u"\"" + word + u"\"" : word);
+        }
         exitCode = RunLine(line);
     } else {
         std::string bytes;
