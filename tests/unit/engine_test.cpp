@@ -1,0 +1,263 @@
+// The format engine on the test platform: the walk, the modifier flags and their
+// order, the engine's own conversions and the fallback, native digits, empty
+// specifier texts, the result buffer's bounds, and the UTC zone's registry name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "format/context.h"
+#include "format/engine.h"
+#include "horalux/utf8.h"
+#include "platform/test_platform.h"
+
+namespace {
+
+using horalux::DateTimeValue;
+using horalux::ResultCapacity;
+namespace platform = horalux::platform;
+
+std::string Utf8(const char16_t* text) {
+    std::string bytes;
+    while (*text != 0) {
+        char unit[4];
+        bytes.append(unit, size_t(horalux::EncodeUtf8(horalux::NextCodePoint(text), unit)));
+    }
+    return bytes;
+}
+
+// Tuesday 5 March 2024, 13:05:09.250, the test platform's clock, and a few other
+// moments; the day of week is written out.
+const DateTimeValue Now{2024, 3, 2, 5, 13, 5, 9, 250};
+const DateTimeValue TwentyFirst{2024, 3, 4, 21, 0, 30, 0, 0};   // Thursday, 00:30
+const DateTimeValue TwentySecond{2024, 3, 5, 22, 7, 0, 0, 0};   // Friday
+const DateTimeValue First{2024, 3, 5, 1, 12, 0, 0, 0};          // Friday
+const DateTimeValue NewYear2023{2023, 1, 0, 1, 0, 0, 0, 0};     // Sunday
+const DateTimeValue February{2024, 2, 1, 5, 9, 0, 0, 0};        // Monday
+const DateTimeValue SecondBefore1970{1969, 12, 3, 31, 23, 59, 59, 0};
+const DateTimeValue FiveBefore1970{1969, 12, 3, 31, 23, 59, 55, 0};
+const DateTimeValue ElevenBefore1970{1969, 12, 3, 31, 23, 59, 49, 0};
+const DateTimeValue TwentyTwoBefore1970{1969, 12, 3, 31, 23, 59, 38, 0};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = *platform::InstalledTestPlatform(); }
+    void TearDown() override { *platform::InstalledTestPlatform() = saved_; }
+    static platform::TestPlatform& Platform() { return *platform::InstalledTestPlatform(); }
+
+private:
+    platform::TestPlatform saved_;
+};
+
+std::string Format(const std::u16string& format, const DateTimeValue& value = Now, int32_t utc = 0) {
+    char16_t result[ResultCapacity];
+    horalux::FormatDateTime(result, format.c_str(), value, utc);
+    return Utf8(result);
+}
+
+struct FormatRow {
+    const char16_t* format;
+    DateTimeValue value;
+    int32_t utc;
+    const char* expected;
+};
+
+TEST_F(EngineTest, FlagsOwnConversionsAndFallback) {
+    const FormatRow rows[] = {
+        {u"", Now, 0, ""},
+        {u"abc", Now, 0, "abc"},
+        {u"abc%", Now, 0, "abc"},
+        {u"abc%#", Now, 0, "abc"},
+        {u"abc%#EO?!^,~", Now, 0, "abc"},
+        {u"%%", Now, 0, "%"},
+        {u"100%% of %d", Now, 0, "100% of 05"},
+        {u"%@", Now, 0, "T"},
+        {u"%@", NewYear2023, 0, "U"},
+        {u"%@", TwentyFirst, 0, "R"},
+        {u"%,@", Now, 0, "t"},
+        {u"%n", Now, 0, "\n"},
+        {u"%t", Now, 0, "\t"},
+        {u"%q", Now, 0, "q"},
+        {u"%{", Now, 0, "{"},
+        {u"%f%i%o", Now, 0, "fio"},
+        {u"%!q", Now, 0, "Q"},
+        {u"%q{{5}}", Now, 0, "q{{5}}"},
+        {u"%n{{5}}", Now, 0, "\n{{5}}"},
+        {u"%t{{5}}", Now, 0, "\t{{5}}"},
+        {u"%d{{4}}", Now, 0, "  05"},
+        {u"%%{{-3}}|", Now, 0, "%  |"},
+        // The case mode is shared: the last of '!', '^' and ',' wins.
+        {u"%!,a", Now, 0, "tue"},
+        {u"%,!a", Now, 0, "TUE"},
+        {u"%,^B", Now, 0, "MARCH"},
+        {u"%!#x", Now, 0, "TUESDAY, MARCH 5, 2024"},
+        {u"%,Z", Now, 0, "eastern standard time"},
+        // O and ? act on numeric conversions only, in any flag order.
+        {u"%?#Od", TwentyFirst, 0, "XXJst"},
+        {u"%#O?d", TwentyFirst, 0, "XXJst"},
+        {u"%O?d", TwentyFirst, 0, "XXIst"},
+        {u"%,O?d", TwentyFirst, 0, "xxist"},
+        {u"%Od", First, 0, "I"},
+        {u"%#Od", First, 0, "J"},
+        {u"%?d", TwentySecond, 0, "22nd"},
+        {u"%?e", First, 0, " 1st"},
+        {u"%OH", TwentyFirst, 0, "XXIV"},
+        {u"%OC", NewYear2023, 0, "XX"},
+        {u"%#OC", NewYear2023, 0, "MM"},
+        {u"%OM", Now, 0, "05"},
+        {u"%O?M", Now, 0, "05th"},
+        {u"%Oa|%?a|%O?B|%?Z|%O%|%?@|%?q", Now, 0, "Tue|Tue|March|Eastern Standard Time|%|T|q"},
+        // The last number belongs to the specifier that set it.
+        {u"%?s", SecondBefore1970, 1, "-1st"},
+        {u"%?s", FiveBefore1970, 1, "-5th"},
+        {u"%?s", ElevenBefore1970, 1, "-11th"},
+        {u"%?s", TwentyTwoBefore1970, 1, "-22nd"},
+        // Escapes reach the result through the character append, which doubles '%'.
+        {u"\\p|\\U0001F600", Now, 0, u8"%%|\U0001F600"},
+    };
+    for (const FormatRow& row : rows) {
+        SCOPED_TRACE(Utf8(row.format));
+        EXPECT_EQ(Format(row.format, row.value, row.utc), row.expected);
+    }
+}
+
+struct LocaleRow {
+    const platform::TestLocale* locale;
+    const char16_t* format;
+    const char* expected;
+};
+
+TEST_F(EngineTest, NativeDigitsAndCaseOfTheUserLocale) {
+    platform::TestLocale tooFewDigits = platform::TestArabic;
+    tooFewDigits.nativeDigits = u"\u0660\u0661\u0662";
+    platform::TestLocale asciiZero = platform::TestArabic;
+    asciiZero.nativeDigits = u"0\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669";
+    const LocaleRow rows[] = {
+        {&platform::TestArabic, u"%~d", u8"\u0660\u0665"},
+        {&platform::TestArabic, u"%d", "05"},
+        {&platform::TestArabic, u"7%~Y-%d", u8"7\u0662\u0660\u0662\u0664-05"},
+        {&platform::TestArabic, u"%~x", u8"\u0665/\u0662/\u0662\u0660\u0662\u0664"},
+        {&platform::TestArabic, u"%~?d", u8"\u0660\u0665th"},
+        {&platform::TestArabic, u"%~!a", u8"\u0627\u0644\u0627\u062b\u0646\u064a\u0646"},
+        {&platform::TestArabic, u"%~q", "q"},
+        {&platform::TestEnglish, u"%~d", "05"},
+        {&tooFewDigits, u"%~d", "05"},
+        {&asciiZero, u"%~d", "05"},
+        // Only the ASCII letters change case.
+        {&platform::TestFrench, u"%!B", u8"F\u00e9VRIER"},
+        {&platform::TestFrench, u"%,EA", "monday"},
+    };
+    for (const LocaleRow& row : rows) {
+        SCOPED_TRACE(Utf8(row.format));
+        Platform().userLocale = row.locale;
+        EXPECT_EQ(Format(row.format, February), row.expected);
+    }
+}
+
+TEST_F(EngineTest, AnEmptySpecifierTextAppendsNothingAndLeavesTheClauseAsText) {
+    Platform().zoneState = platform::ZoneInvalid;
+    EXPECT_EQ(Format(u"[%Z{{8}}]"), "[{{8}}]");
+    EXPECT_EQ(Format(u"[%#Z{{3}}]"), "[  -]");
+}
+
+TEST_F(EngineTest, TheResultBufferIsEmptiedFirst) {
+    char16_t result[ResultCapacity];
+    for (char16_t& unit : result) unit = u'x';
+    EXPECT_EQ(horalux::FormatDateTime(result, u"", Now, 0), 0);
+    EXPECT_EQ(result[0], 0);
+
+    Platform().zoneState = platform::ZoneInvalid;
+    result[0] = u'x';
+    EXPECT_EQ(horalux::FormatDateTime(result, u"%Z", Now, 0), 0);
+    EXPECT_EQ(result[0], 0);
+
+    result[0] = u'x';
+    EXPECT_EQ(horalux::FormatDateTime(result, nullptr, Now, 0), -1);
+    EXPECT_EQ(result[0], u'x');
+}
+
+struct BoundRow {
+    size_t prefix;          // plain units before the tail
+    const char16_t* tail;
+    const char* expected;   // what of the tail reaches the result
+};
+
+TEST_F(EngineTest, TheResultStopsAt8191UnitsWithoutSplittingASurrogatePair) {
+    constexpr size_t Limit = ResultCapacity - 1;
+    horalux::CopyBounded(Platform().zone.standardName, u"\U0001F600ST");
+    const BoundRow rows[] = {
+        {Limit, u"b", ""},
+        {Limit - 1, u"bc", "b"},
+        {Limit - 1, u"\\U0001F600x", "x"},
+        {Limit - 2, u"\\U0001F600x", u8"\U0001F600"},
+        {Limit, u"\\U0001F600", ""},
+        {Limit - 1, u"\\p", "%"},
+        {Limit - 2, u"\\p", "%%"},
+        {Limit - 1, u"%%%%", "%"},
+        {Limit - 6, u"%A", "Tuesda"},
+        {Limit - 11, u"%#x", "Tuesday, Ma"},
+        {Limit, u"%A%d", ""},
+        {Limit - 1, u"%Z", ""},
+        {Limit - 2, u"%Z", u8"\U0001F600"},
+        {Limit - 3, u"%Z", u8"\U0001F600S"},
+    };
+    // Units past the buffer's end must stay as they are.
+    constexpr size_t Guard = 8;
+    char16_t result[ResultCapacity + Guard];
+    for (const BoundRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.prefix) + " " + Utf8(row.tail));
+        for (char16_t& unit : result) unit = u'#';
+        const std::u16string format = std::u16string(row.prefix, u'a') + row.tail;
+        const int64_t length = horalux::FormatDateTime(result, format.c_str(), Now, 0);
+        const std::string text = Utf8(result);
+        EXPECT_EQ(text.substr(0, row.prefix), std::string(row.prefix, 'a'));
+        EXPECT_EQ(text.substr(row.prefix), row.expected);
+        EXPECT_LE(length, int64_t(Limit));
+        EXPECT_EQ(size_t(length), horalux::TextLength(result));
+        for (size_t i = ResultCapacity; i < ResultCapacity + Guard; ++i) EXPECT_EQ(result[i], u'#');
+    }
+}
+
+struct RegistryRow {
+    const char16_t* text;  // copied with its NUL unless `terminated` is false
+    bool terminated;
+    uint32_t type;
+    uint32_t size;         // bytes, as the registry reports them
+    const char16_t* name;  // the name taken, or nullptr when the data is refused
+};
+
+TEST(EngineZoneName, RegistryDataIsUsedOnlyWhenItIsATerminatedShortString) {
+    const std::u16string units31(31, u'a');
+    const std::u16string units32(32, u'a');
+    constexpr uint32_t String = platform::RegistryString;
+    constexpr uint32_t Capacity = platform::RegistryValueCapacity;
+    const RegistryRow rows[] = {
+        {u"Coordinated Universal Time", true, String, 54, u"Coordinated Universal Time"},
+        {u"UTC", true, String, 8, u"UTC"},
+        {u"UTC", true, String, Capacity, u"UTC"},  // the terminator comes early
+        {u"UTCX", false, String, 8, nullptr},      // no terminator within the size
+        {u"UTC", true, String, 7, nullptr},        // the terminator's second byte is not read
+        {u"UTC", true, String, 0, nullptr},
+        {u"", true, String, 2, nullptr},
+        {units31.c_str(), true, String, 64, units31.c_str()},
+        {units32.c_str(), true, String, 66, nullptr},
+        {u"UTC", true, 2, 8, nullptr},  // REG_EXPAND_SZ
+        {u"UTC", true, 7, 8, nullptr},  // REG_MULTI_SZ
+        {u"UTC", true, String, Capacity + 2, nullptr},
+    };
+    for (const RegistryRow& row : rows) {
+        SCOPED_TRACE(Utf8(row.text) + " size " + std::to_string(row.size) + " type " + std::to_string(row.type));
+        uint8_t data[Capacity] = {};
+        // An unterminated text is followed by a NUL just past the size read.
+        std::memcpy(data, row.text, 2 * (horalux::TextLength(row.text) + (row.terminated ? 1 : 0)));
+        char16_t name[platform::ZoneNameCapacity];
+        horalux::CopyBounded(name, u"kept");
+        const bool used = horalux::UsableZoneName(data, row.type, row.size, name);
+        EXPECT_EQ(used, row.name != nullptr);
+        EXPECT_EQ(Utf8(name), Utf8(row.name != nullptr ? row.name : u"kept"));
+    }
+    char16_t name[platform::ZoneNameCapacity] = u"kept";
+    EXPECT_FALSE(horalux::UsableZoneName(nullptr, String, 8, name));
+}
+
+}  // namespace
