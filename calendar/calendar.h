@@ -2,6 +2,9 @@
 // with the ISO 8601 week rules. Day 1 is Monday, 1 January 1601; a day number's
 // remainder modulo 7 is its day of week with 0 = Sunday. Invalid input is answered
 // by a sentinel (-1, -999, 52); nothing here writes a message.
+//
+// The functions are constexpr and defined here so that calendar.cpp can check the
+// anchors of the day numbering at compile time.
 #pragma once
 
 #include <cstdint>
@@ -17,15 +20,94 @@ constexpr int32_t UnixEpochDayNumber = 134775;  // 1 January 1970
 constexpr int32_t NoDayNumber = -1;
 constexpr int32_t NoWeekOneOffset = -999;
 
-// Indexed [month][leap flag]; rows 0 and 13 hold 0.
-extern const int32_t DaysInMonth[14][2];
-extern const int32_t DaysBeforeMonth[14][2];
+// Indexed [month][leap flag]. Rows 0 and 13 hold 0, so no search may rely on a row
+// past December: every month search stops at 12.
+inline constexpr int32_t DaysInMonth[14][2] = {
+    {0, 0},   {31, 31}, {28, 29}, {31, 31}, {30, 30}, {31, 31}, {30, 30},
+    {31, 31}, {31, 31}, {30, 30}, {31, 31}, {30, 30}, {31, 31}, {0, 0},
+};
+inline constexpr int32_t DaysBeforeMonth[14][2] = {
+    {0, 0},     {0, 0},     {31, 31},   {59, 60},   {90, 91},   {120, 121}, {151, 152},
+    {181, 182}, {212, 213}, {243, 244}, {273, 274}, {304, 305}, {334, 335}, {0, 0},
+};
 
-int32_t IsLeapYear(int32_t year);
-int32_t DayNumberFromDate(uint32_t year, uint32_t month, uint32_t day);
-int32_t DayOfYear(const DateTimeValue& value);
-int32_t IsoWeekOneOffset(uint32_t year);
-uint32_t IsoWeeksInYear(uint32_t year);
-int32_t DateFromDayNumber(int32_t n, DateTimeValue& out);
+// IsLeapYear returns 1 for a Gregorian leap year and 0 otherwise, for any year.
+constexpr int32_t IsLeapYear(int32_t year) {
+    if (year % 400 == 0) return 1;
+    if (year % 100 == 0) return 0;
+    return year % 4 == 0 ? 1 : 0;
+}
+
+// IsYearInRange tells whether 1601 <= year <= 9999. The subtraction wraps for a year
+// below 1601, so one unsigned comparison rejects both ends.
+constexpr bool IsYearInRange(uint32_t year) { return year - MinYear <= MaxYear - MinYear; }
+
+// DayNumberFromDate returns the day number of a date, or -1 when the year is out of
+// range, the month is not 1 to 12 or the day is not in the month.
+constexpr int32_t DayNumberFromDate(uint32_t year, uint32_t month, uint32_t day) {
+    if (!IsYearInRange(year) || month < 1 || month > 12 || day == 0) return NoDayNumber;
+    const int32_t leap = IsLeapYear(int32_t(year));
+    if (day > uint32_t(DaysInMonth[month][leap])) return NoDayNumber;
+    const int32_t k = int32_t(year - MinYear);  // [0, 8398]
+    // [1, 3067671]: the largest is 365 * 8398 + 2099 - 83 + 20 + 334 + 31, far
+    // below 2^31.
+    return 365 * k + k / 4 - k / 100 + k / 400 + DaysBeforeMonth[month][leap] + int32_t(day);
+}
+
+// DayOfYear returns the 1-based day of the year of the value's year, month and day.
+// It validates nothing; a month past the table reads row 0 rather than memory
+// beyond it.
+constexpr int32_t DayOfYear(const DateTimeValue& value) {
+    const uint32_t row = value.month < 14 ? value.month : 0;
+    return int32_t(value.day) + DaysBeforeMonth[row][IsLeapYear(value.year)];
+}
+
+// IsoWeekOneOffset returns the zero-based day of the year (-1 = 31 December of the
+// year before) of the Monday that begins ISO week 1, from -3 to 3, or -999 for a
+// year out of range. 4 January always lies in week 1.
+constexpr int32_t IsoWeekOneOffset(uint32_t year) {
+    const int32_t january4 = DayNumberFromDate(year, 1, 4);
+    if (january4 == NoDayNumber) return NoWeekOneOffset;
+    const int32_t r = january4 % 7;  // [0, 6], 0 = Sunday
+    return 4 - (r == 0 ? 7 : r);     // ISO weekday [1, 7]
+}
+
+// IsoWeeksInYear returns 53 when the year begins on a Thursday, or on a Wednesday in
+// a leap year, and 52 otherwise, a year out of range included.
+constexpr uint32_t IsoWeeksInYear(uint32_t year) {
+    const int32_t january1 = DayNumberFromDate(year, 1, 1);
+    if (january1 == NoDayNumber) return 52;
+    const int32_t r = january1 % 7;
+    return (r == 4 || (r == 3 && IsLeapYear(int32_t(year)) == 1)) ? 53 : 52;
+}
+
+// MonthFromDayOfYear returns the month, 1 to 12, that holds the 1-based day of the
+// year `dayOfYear` (at least 1): the last month whose first day is not after it.
+// For a day past the year's end it answers 12.
+constexpr uint32_t MonthFromDayOfYear(int32_t dayOfYear, int32_t leap) {
+    uint32_t month = 12;
+    while (month > 1 && DaysBeforeMonth[month][leap] >= dayOfYear) --month;
+    return month;
+}
+
+// DateFromDayNumber sets `out` to the date of day number n at 00:00:00.000, its day of
+// week included, and returns 0; for n outside 1 to 3067671 it returns -1 and leaves
+// `out` untouched.
+constexpr int32_t DateFromDayNumber(int32_t n, DateTimeValue& out) {
+    if (n < 1 || n > MaxDayNumber) return -1;
+    // No year is longer than 366 days, so this start never passes the year that
+    // holds n; the walk below then moves at most 18 years and stops at 9999.
+    uint32_t year = MinYear + uint32_t(n) / 366;  // [1601, 9982]
+    while (DayNumberFromDate(year, 12, 31) < n) ++year;
+    const int32_t leap = IsLeapYear(int32_t(year));
+    const int32_t dayOfYear = n - DayNumberFromDate(year, 1, 1) + 1;  // [1, 365 + leap]
+    const uint32_t month = MonthFromDayOfYear(dayOfYear, leap);
+    out = DateTimeValue{};
+    out.year = uint16_t(year);
+    out.month = uint16_t(month);
+    out.day = uint16_t(dayOfYear - DaysBeforeMonth[month][leap]);
+    out.dayOfWeek = uint16_t(n % 7);
+    return 0;
+}
 
 }  // namespace horalux
