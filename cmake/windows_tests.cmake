@@ -41,7 +41,23 @@ function(horalux_wine_test name filter)
   endif()
 endfunction()
 
+# Locales that tests select with LC_ALL, compiled once into the build directory.
+set(HORALUX_LOCALES ${CMAKE_BINARY_DIR}/locales)
+add_test(NAME locales COMMAND ${PROJECT_SOURCE_DIR}/tools/make-locales ${HORALUX_LOCALES} fr_FR hi_IN)
+set_tests_properties(locales PROPERTIES FIXTURES_SETUP locales)
+
+# Wine rewrites the prefix's locale settings when a process runs in another locale
+# than the last one, so every test that runs Wine programs takes the same lock.
 horalux_wine_test(host_frame "Host*:Version*" LOCK wine-locale)
+horalux_wine_test(function_english "FunctionEnglish*" LOCK wine-locale)
+horalux_wine_test(function_french "FunctionFrench*" LOCK wine-locale
+  ENVIRONMENT "LC_ALL=fr_FR.UTF-8;LOCPATH=${HORALUX_LOCALES}")
+horalux_wine_test(function_hindi "FunctionHindi*" LOCK wine-locale
+  ENVIRONMENT "LC_ALL=hi_IN.UTF-8;LOCPATH=${HORALUX_LOCALES}")
+horalux_wine_test(function_kolkata "FunctionKolkata*" LOCK wine-locale ENVIRONMENT "TZ=Asia/Kolkata")
+horalux_wine_test(function_new_york "FunctionNewYork*" LOCK wine-locale ENVIRONMENT "TZ=America/New_York")
+horalux_wine_test(function_registry "FunctionRegistry*" LOCK "wine-locale;wine-registry")
+set_tests_properties(function_french function_hindi PROPERTIES FIXTURES_REQUIRED "wine;locales")
 # Two boxes with the same caption would confuse the watcher: the help box runs alone.
 horalux_wine_test(help_box "HelpBox*" SERIAL)
 
