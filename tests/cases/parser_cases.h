@@ -1,8 +1,9 @@
 // Date-time arguments that ParseDateTime rejects, with the code it returns and the
 // exact text it writes to standard error outside a batch file. No row depends on
-// the clock or begins with white space or a separator, so the plug-in's entry
-// passes each argument to the parser unchanged and the same rows serve the unit
-// tests and a run of the real plug-in in the stand-in host. Text is UTF-8; every
+// the clock or begins with white space or a separator, and each fails the same
+// way with a separator and format string appended (only the echoed line grows),
+// so the same rows serve the unit tests and a run of the real plug-in in the
+// stand-in host. Text is UTF-8; every
 // line ends in "\r\n". An echoed argument is followed by a caret line whose column
 // counts UTF-16 units.
 #pragma once
