@@ -3,9 +3,8 @@
 // the clock or begins with white space or a separator, and each fails the same
 // way with a separator and format string appended (only the echoed line grows),
 // so the same rows serve the unit tests and a run of the real plug-in in the
-// stand-in host. Text is UTF-8; every
-// line ends in "\r\n". An echoed argument is followed by a caret line whose column
-// counts UTF-16 units.
+// stand-in host. Text is UTF-8; every line ends in "\r\n". An echoed argument is
+// followed by a caret line whose column counts UTF-16 units.
 #pragma once
 
 namespace horalux::testcases {
