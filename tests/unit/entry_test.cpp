@@ -31,7 +31,9 @@ TEST(Entry, SplitsTheArgumentTextAndReportsItsOwnErrors) {
         EXPECT_EQ(Utf8(Captured().standardError), c.standardError);
         EXPECT_EQ(Captured().standardOutput, u"");
         // After an error every unit of the host's buffer is as it was.
-        if (c.result != 0) EXPECT_TRUE(buffer == before);
+        if (c.result != 0) {
+            EXPECT_TRUE(buffer == before);
+        }
     }
 }
 
