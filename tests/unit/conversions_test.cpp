@@ -296,6 +296,7 @@ TEST_F(ConversionTest, NamesDesignatorsAndPicturesComeFromTheUserLocaleOrEnglish
         {english, u"%#A", Now, "Tuesday"},
         {english, u"%b", Now, "Mar"},
         {english, u"%h", Moment(2024, 1, 5), "Jan"},
+        {english, u"%#h", Moment(2024, 11, 5), "Nov"},
         {english, u"%#b", Moment(2024, 12, 5), "Dec"},
         {english, u"%B", Now, "March"},
         {english, u"%#B", Moment(2024, 12, 5), "December"},
