@@ -121,6 +121,10 @@ void FormatSpecifier(const char16_t*& scan, const DateTimeValue& value, const Fo
     bool clauseAllowed = true;
     if (!RunConversion(conversion, flags.alternate, flags.english, value, context, out, outcome)) {
         clauseAllowed = RunEngineConversion(conversion, value, out);
+        // A character beyond the Basic Multilingual Plane is the fallback's
+        // conversion character whole: both units of its pair are the specifier
+        // text, so that the pair is appended, or left out, as one.
+        if (SurrogateClass(conversion) == 1 && SurrogateClass(scan[1]) == 2) out.Put(*++scan);
     }
     if (specifier[0] == 0) return;
 

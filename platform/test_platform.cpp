@@ -181,6 +181,7 @@ int FormatPicture(const TestLocale& locale, const char16_t* picture, const DateT
     const unsigned weekday = value.dayOfWeek == 0 ? 6u : value.dayOfWeek - 1u;  // Monday first
     const unsigned hour12 = value.hour % 12 == 0 ? 12u : value.hour % 12u;
     const char16_t* designator = value.hour < 12 ? locale.am : locale.pm;
+    if (designator == nullptr) designator = u"";
     for (const char16_t* p = picture; *p != 0;) {
         char16_t c = *p;
         if (c == u'\'') {
@@ -210,7 +211,9 @@ int FormatPicture(const TestLocale& locale, const char16_t* picture, const DateT
             case u'm': w.PutNumber(value.minute, run > 2 ? 2 : run); break;
             case u's': w.PutNumber(value.second, run > 2 ? 2 : run); break;
             case u't':
-                if (run == 1) w.Put(designator[0]);
+                if (run == 1) {
+                    if (designator[0] != 0) w.Put(designator[0]);
+                }
                 else w.PutText(designator);
                 break;
             default:

@@ -200,6 +200,10 @@ TEST_F(EngineTest, TheResultStopsAt8191UnitsWithoutSplittingASurrogatePair) {
         {Limit - 1, u"%Z", ""},
         {Limit - 2, u"%Z", u8"\U0001F600"},
         {Limit - 3, u"%Z", u8"\U0001F600S"},
+        // The fallback of a character beyond the Basic Multilingual Plane is the
+        // whole pair, appended or left out as one.
+        {Limit - 1, u"%\U0001F600x", "x"},
+        {Limit - 2, u"%\U0001F600x", u8"\U0001F600"},
     };
     // Units past the buffer's end must stay as they are.
     constexpr size_t Guard = 8;
