@@ -42,3 +42,11 @@ if(HORALUX_TESTS)
   endif()
   add_test(NAME unit_tests COMMAND unit_tests)
 endif()
+
+if(HORALUX_BENCH)
+  include(cmake/bench.cmake)
+endif()
+
+if(HORALUX_FUZZ)
+  include(fuzz/fuzz.cmake)
+endif()

@@ -52,3 +52,20 @@ install(TARGETS Horalux RUNTIME DESTINATION plugins)
 if(HORALUX_TESTS)
   include(cmake/windows_tests.cmake)
 endif()
+
+if(HORALUX_BENCH)
+  include(cmake/bench.cmake)
+endif()
+
+# The release archive: Horalux-<version>-x64.zip with the DLL, the manual, the
+# license and their SHA-256 sums.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(HORALUX_RELEASE ${CMAKE_BINARY_DIR}/Horalux-${PROJECT_VERSION}-x64.zip)
+add_custom_command(
+  OUTPUT ${HORALUX_RELEASE}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-release ${HORALUX_RELEASE}
+          $<TARGET_FILE:Horalux> ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+  DEPENDS Horalux ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/tools/make-release
+  COMMENT "Packing Horalux-${PROJECT_VERSION}-x64.zip"
+  VERBATIM)
+add_custom_target(release DEPENDS ${HORALUX_RELEASE})

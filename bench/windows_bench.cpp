@@ -1,0 +1,246 @@
+// The real Horalux.dll under Wine (or Windows): times f_horalux for a local and a
+// UTC value beside the Windows CRT's wcsftime for the same fields, and beside the
+// platform reads that every call makes (the floor).
+//
+//   horalux_bench_windows [--dll PATH] [--rounds N] [--batch-ms MS]
+//
+// Each case runs in batches of a fixed number of calls, chosen so that one batch
+// takes about MS milliseconds; the cases take turns, round after round, so that a
+// slow moment of a shared machine falls on all of them alike. The result of a case
+// is the median over the rounds of the time per call. Writes JSON on standard
+// output.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "bench/cases.h"
+
+namespace {
+
+using horalux::bench::BenchFormat;
+using horalux::bench::Formats;
+
+using HoraluxFunction = int (*)(wchar_t*);
+using WcsftimeFunction = size_t(__cdecl*)(wchar_t*, size_t, const wchar_t*, const std::tm*);
+
+constexpr size_t BufferUnits = 8192;
+
+HoraluxFunction callHoralux = nullptr;
+WcsftimeFunction ucrtWcsftime = nullptr;
+
+struct Case {
+    std::string name;
+    std::wstring argument;  // for f_horalux
+    const wchar_t* wide;    // for wcsftime
+    int kind;               // see Run
+    double nsPerCall;
+    long batch;
+    std::vector<double> samples;
+};
+
+enum Kind { CallKind, WcsftimeKind, FloorLocalKind, FloorUtcKind, ZoneKind, DigitsKind, RegistryKind, DayNameKind };
+
+wchar_t buffer[BufferUnits];
+wchar_t scratch[2048];
+
+// The reads that every call of f_horalux makes before it formats: the native
+// digits, and the time zone for a local value or the UTC zone's registry value for
+// a UTC one. Done the way the plug-in does them.
+void ReadNativeDigits() {
+    wchar_t digits[11];
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SNATIVEDIGITS, digits, 11);
+}
+
+void ReadZone() {
+    TIME_ZONE_INFORMATION info;
+    std::memset(&info, 0, sizeof info);
+    GetTimeZoneInformation(&info);
+}
+
+void ReadUtcRegistryValue() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\UTC", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS) {
+        return;
+    }
+    BYTE data[2048];
+    DWORD type = 0;
+    DWORD size = sizeof data;
+    RegQueryValueExW(key, L"Dlt", nullptr, &type, data, &size);
+    RegCloseKey(key);
+}
+
+void Run(const Case& c, long count) {
+    const std::tm tm = horalux::bench::BenchTm();
+    const size_t bytes = (c.argument.size() + 1) * sizeof(wchar_t);
+    for (long i = 0; i < count; ++i) {
+        switch (c.kind) {
+            case CallKind:
+                // The call overwrites the argument text with its result.
+                std::memcpy(buffer, c.argument.c_str(), bytes);
+                callHoralux(buffer);
+                break;
+            case WcsftimeKind: ucrtWcsftime(scratch, 2048, c.wide, &tm); break;
+            case FloorLocalKind:
+                ReadZone();
+                ReadNativeDigits();
+                break;
+            case FloorUtcKind:
+                ReadUtcRegistryValue();
+                ReadNativeDigits();
+                break;
+            case ZoneKind: ReadZone(); break;
+            case DigitsKind: ReadNativeDigits(); break;
+            case RegistryKind: ReadUtcRegistryValue(); break;
+            case DayNameKind: GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME2, scratch, 2048); break;
+        }
+    }
+}
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) * 1e9 / double(frequency.QuadPart);
+}
+
+// The batch that takes about `batchNs`, from a doubling search.
+long Calibrate(const Case& c, double batchNs) {
+    long count = 1;
+    for (;;) {
+        const double start = Now();
+        Run(c, count);
+        const double elapsed = Now() - start;
+        if (elapsed >= batchNs / 4 || count >= (1L << 24)) {
+            const double perCall = elapsed / double(count);
+            return std::max(1L, long(batchNs / std::max(perCall, 1.0)));
+        }
+        count *= 2;
+    }
+}
+
+std::string Utf8(const wchar_t* text) {
+    std::string out;
+    char bytes[4096];
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+    if (n > 0) out.assign(bytes, size_t(n - 1));
+    return out;
+}
+
+// A JSON string literal.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char ch : text) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += char(ch);
+        } else if (ch < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
+            out += escaped;
+        } else {
+            out += char(ch);
+        }
+    }
+    return out + "\"";
+}
+
+std::wstring Wide(const char16_t* text) {
+    std::wstring out;
+    for (; *text != 0; ++text) out += wchar_t(*text);
+    return out;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::wstring dll = L"plugins\\Horalux.dll";
+    int rounds = 15;
+    double batchMs = 20;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::wcscmp(argv[i], L"--dll") == 0) dll = argv[i + 1];
+        else if (std::wcscmp(argv[i], L"--rounds") == 0) rounds = _wtoi(argv[i + 1]);
+        else if (std::wcscmp(argv[i], L"--batch-ms") == 0) batchMs = _wtof(argv[i + 1]);
+    }
+    if (dll.find(L'\\') != std::wstring::npos && dll.find(L':') == std::wstring::npos) {
+        // Relative to this program, whatever the working directory.
+        wchar_t self[MAX_PATH];
+        const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring folder(self, n);
+        folder.erase(folder.find_last_of(L'\\') + 1);
+        dll = folder + dll;
+    }
+
+    HMODULE plugin = LoadLibraryW(dll.c_str());
+    if (plugin == nullptr) {
+        std::fprintf(stderr, "cannot load %s (error %lu)\n", Utf8(dll.c_str()).c_str(), GetLastError());
+        return 1;
+    }
+    callHoralux = reinterpret_cast<HoraluxFunction>(reinterpret_cast<void*>(GetProcAddress(plugin, "f_horalux")));
+    HMODULE ucrt = LoadLibraryW(L"ucrtbase.dll");
+    if (ucrt != nullptr) {
+        ucrtWcsftime = reinterpret_cast<WcsftimeFunction>(reinterpret_cast<void*>(GetProcAddress(ucrt, "wcsftime")));
+    }
+    if (callHoralux == nullptr || ucrtWcsftime == nullptr) {
+        std::fprintf(stderr, "f_horalux or ucrtbase's wcsftime not found\n");
+        return 1;
+    }
+
+    std::vector<Case> cases;
+    for (const BenchFormat& f : Formats) {
+        const std::string name = f.name;
+        if (f.wide != nullptr) cases.push_back({"wcsftime/" + name, L"", f.wide, WcsftimeKind, 0, 0, {}});
+        cases.push_back({"call/local/" + name, Wide(u"" HORALUX_BENCH_MOMENT ",") + Wide(f.horalux), nullptr,
+                         CallKind, 0, 0, {}});
+        cases.push_back({"call/utc/" + name, Wide(u"" HORALUX_BENCH_MOMENT "Z,") + Wide(f.horalux), nullptr,
+                         CallKind, 0, 0, {}});
+    }
+    cases.push_back({"floor/local", L"", nullptr, FloorLocalKind, 0, 0, {}});
+    cases.push_back({"floor/utc", L"", nullptr, FloorUtcKind, 0, 0, {}});
+    cases.push_back({"read/GetTimeZoneInformation", L"", nullptr, ZoneKind, 0, 0, {}});
+    cases.push_back({"read/GetLocaleInfoW(SNATIVEDIGITS)", L"", nullptr, DigitsKind, 0, 0, {}});
+    cases.push_back({"read/registry UTC Dlt", L"", nullptr, RegistryKind, 0, 0, {}});
+    cases.push_back({"read/GetLocaleInfoW(SDAYNAME2)", L"", nullptr, DayNameKind, 0, 0, {}});
+
+    for (Case& c : cases) c.batch = Calibrate(c, batchMs * 1e6);
+    for (int round = 0; round < rounds; ++round) {
+        for (Case& c : cases) {
+            const double start = Now();
+            Run(c, c.batch);
+            c.samples.push_back((Now() - start) / double(c.batch));
+        }
+    }
+
+    std::printf("{\n  \"rounds\": %d,\n  \"cases\": [\n", rounds);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Case& c = cases[i];
+        std::sort(c.samples.begin(), c.samples.end());
+        c.nsPerCall = c.samples[c.samples.size() / 2];
+        std::string result;
+        if (c.kind == CallKind) {
+            std::memcpy(buffer, c.argument.c_str(), (c.argument.size() + 1) * sizeof(wchar_t));
+            callHoralux(buffer);
+            result = Utf8(buffer);
+        } else if (c.kind == WcsftimeKind) {
+            const std::tm tm = horalux::bench::BenchTm();
+            ucrtWcsftime(scratch, 2048, c.wide, &tm);
+            result = Utf8(scratch);
+        }
+        std::printf("    {\"name\": %s, \"ns_per_call\": %.1f, \"min_ns\": %.1f, \"max_ns\": %.1f, \"batch\": %ld, "
+                    "\"result\": %s}%s\n",
+                    Quoted(c.name).c_str(), c.nsPerCall, c.samples.front(), c.samples.back(), c.batch,
+                    Quoted(result).c_str(), i + 1 < cases.size() ? "," : "");
+    }
+    std::printf("  ]\n}\n");
+    return 0;
+}

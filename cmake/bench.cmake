@@ -1,0 +1,17 @@
+# The benchmarks (HORALUX_BENCH): natively one Google Benchmark program that also
+# counts instructions under callgrind; for Windows a timing program that loads the
+# real Horalux.dll under Wine. bench/run builds and runs both.
+if(WIN32)
+  # Beside TakeCmd.dll, which Horalux.dll imports; the DLL is loaded from plugins/.
+  add_executable(horalux_bench_windows bench/windows_bench.cpp)
+  target_include_directories(horalux_bench_windows PRIVATE ${PROJECT_SOURCE_DIR})
+  add_dependencies(horalux_bench_windows Horalux TakeCmd)
+  if(MINGW)
+    target_link_options(horalux_bench_windows PRIVATE -municode)
+  endif()
+else()
+  find_package(benchmark REQUIRED)
+  add_executable(horalux_bench bench/native_bench.cpp)
+  target_include_directories(horalux_bench PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(horalux_bench PRIVATE horalux_core horalux_platform_native benchmark::benchmark)
+endif()
