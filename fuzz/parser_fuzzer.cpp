@@ -1,0 +1,89 @@
+// Fuzz target for the date-time parser alone: ParseDateTime on a text in an
+// allocation of exactly its units and NUL.
+//
+// Input: one header unit, the shape of the test platform (fuzz_input.h), of which
+// the clock matters here; then the text, UTF-16LE.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "calendar/calendar.h"
+#include "calendar/parser.h"
+#include "fuzz/fuzz_input.h"
+#include "horalux/text.h"
+#include "tests/support/host_capture.h"
+
+namespace {
+
+using horalux::DateTimeValue;
+namespace testsupport = horalux::testsupport;
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "parser fuzzer: %s\n", what);
+    std::abort();
+}
+
+bool Same(const DateTimeValue& a, const DateTimeValue& b) {
+    return a.year == b.year && a.month == b.month && a.dayOfWeek == b.dayOfWeek && a.day == b.day &&
+           a.hour == b.hour && a.minute == b.minute && a.second == b.second && a.millisecond == b.millisecond;
+}
+
+// A date of the calendar with its own day of week, and a time of day.
+bool Valid(const DateTimeValue& v) {
+    if (!horalux::IsYearInRange(v.year) || v.month < 1 || v.month > 12) return false;
+    const int32_t dayNumber = horalux::DayNumberFromDate(v.year, v.month, v.day);
+    return v.day >= 1 && dayNumber != horalux::NoDayNumber && v.dayOfWeek == dayNumber % 7 && v.hour <= 23 &&
+           v.minute <= 59 && v.second <= 59 && v.millisecond <= 999;
+}
+
+bool KnownCode(int32_t code) {
+    static const int32_t codes[] = {100, 101, 102, 110, 111, 112, 120, 130, 131, 200, 201, 203};
+    for (int32_t c : codes) {
+        if (c == code) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static horalux::platform::TestPlatform platform;
+    const horalux::fuzz::Units units(data, size);
+    horalux::fuzz::ShapePlatform(platform, units.At(0));
+    horalux::platform::InstallTestPlatform(&platform);
+    testsupport::ResetHost();
+
+    const size_t length = units.count > 1 ? units.count - 1 : 0;
+    std::unique_ptr<char16_t[]> text(new char16_t[length + 1]);
+    for (size_t i = 0; i < length; ++i) text[i] = units[1 + i];
+    text[length] = 0;
+
+    DateTimeValue value{};
+    const char16_t* rest = nullptr;
+    int32_t utc = -1;
+    const int32_t code = horalux::ParseDateTime(text.get(), &value, &rest, &utc);
+
+    const std::u16string& errors = testsupport::Captured().standardError;
+    if (code == 0) {
+        const size_t textLength = horalux::TextLength(text.get());
+        if (rest < text.get() || rest > text.get() + textLength) Fail("the rest position is outside the text");
+        if (horalux::IsWhiteSpace(*rest)) Fail("white space left at the rest position");
+        if (utc != 0 && utc != 1) Fail("a utc flag other than 0 or 1");
+        if (!errors.empty()) Fail("success with an error message");
+        if (text[0] == u'*') {
+            if (!Same(value, text[1] == u'*' ? platform.systemNow : platform.localNow)) Fail("a star that is not the clock");
+        } else if (!Valid(value)) {
+            Fail("an invalid date or time accepted");
+        }
+    } else {
+        if (!KnownCode(code)) Fail("an unknown code");
+        if (rest != nullptr || utc != -1) Fail("rest or utc written after an error");
+        if (errors.rfind(u"Horalux plugin: ", 0) != 0 || errors.size() < 2 ||
+            errors.compare(errors.size() - 2, 2, u"\r\n") != 0) {
+            Fail("an error without its whole message");
+        }
+    }
+    horalux::platform::InstallTestPlatform(nullptr);
+    return 0;
+}
