@@ -50,3 +50,18 @@ endif()
 if(HORALUX_FUZZ)
   include(fuzz/fuzz.cmake)
 endif()
+
+# The manual page of the native tool, written from the reference.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/horalux-host.1
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-man ${PROJECT_SOURCE_DIR}/docs/reference.md
+          ${CMAKE_BINARY_DIR}/horalux-host.1
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/make-man ${PROJECT_SOURCE_DIR}/docs/reference.md
+  COMMENT "Writing the manual page"
+  VERBATIM)
+add_custom_target(man_page ALL DEPENDS ${CMAKE_BINARY_DIR}/horalux-host.1)
+install(FILES ${CMAKE_BINARY_DIR}/horalux-host.1 DESTINATION share/man/man1)
+if(HORALUX_TESTS)
+  add_test(NAME install COMMAND ${PROJECT_SOURCE_DIR}/tests/release/install.sh ${CMAKE_BINARY_DIR})
+endif()

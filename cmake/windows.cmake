@@ -49,9 +49,6 @@ target_link_libraries(Horalux PRIVATE TakeCmd)
 set_target_properties(Horalux PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${HORALUX_BIN}/plugins)
 install(TARGETS Horalux RUNTIME DESTINATION plugins)
 
-if(HORALUX_TESTS)
-  include(cmake/windows_tests.cmake)
-endif()
 
 if(HORALUX_BENCH)
   include(cmake/bench.cmake)
@@ -69,3 +66,7 @@ add_custom_command(
   COMMENT "Packing Horalux-${PROJECT_VERSION}-x64.zip"
   VERBATIM)
 add_custom_target(release DEPENDS ${HORALUX_RELEASE})
+
+if(HORALUX_TESTS)
+  include(cmake/windows_tests.cmake)
+endif()

@@ -62,3 +62,14 @@ set_tests_properties(function_french function_hindi PROPERTIES FIXTURES_REQUIRED
 horalux_wine_test(help_box "HelpBox*" SERIAL)
 
 add_test(NAME dll_tables COMMAND ${PROJECT_SOURCE_DIR}/tests/windows/dll_tables.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:Horalux>)
+
+# Every example of the manual, run through ./horalux (the real DLL under Wine).
+add_test(NAME docs_examples
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/run_examples.py
+          ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/reference.md
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+set_tests_properties(docs_examples PROPERTIES
+  FIXTURES_REQUIRED wine
+  ENVIRONMENT "WINEDEBUG=-all"
+  RESOURCE_LOCK wine-locale
+  TIMEOUT 900)
