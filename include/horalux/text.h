@@ -75,49 +75,40 @@ inline const char16_t* SkipWhiteSpace(const char16_t* p) {
 // The control characters of iswcntrl: C0, DEL and C1.
 constexpr bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// Reads an unsigned decimal number the way wcstoul does with base 10 once a digit
-// has been seen: every digit that follows is consumed. Returns false when the value
-// does not fit in 32 bits (wcstoul's ERANGE); `value` is then UINT32_MAX.
-// The caller makes sure that `p` is on a digit.
-inline bool ReadDecimal(const char16_t*& p, uint32_t& value) {
-    uint64_t v = 0;  // [0, 0xFFFFFFFF] until overflow, then pinned above it
+// Reads the digits of `base` (8, 10 or 16) at `p` and moves past them all, as
+// wcstoul does. Returns false when the value does not fit in 32 bits (wcstoul's
+// ERANGE); `value` is then UINT32_MAX.
+inline bool ReadDigits(const char16_t*& p, uint32_t base, uint32_t& value) {
+    uint64_t v = 0;  // [0, 0xFFFFFFFF] until overflow, then pinned just above it
     bool fits = true;
-    while (IsAsciiDigit(*p)) {
-        v = v * 10 + uint32_t(*p - u'0');
+    for (int d = HexDigitValue(*p); d >= 0 && uint32_t(d) < base; d = HexDigitValue(*++p)) {
+        v = v * base + uint32_t(d);
         if (v > 0xFFFFFFFFu) {
             fits = false;
             v = 0x100000000u;
         }
-        ++p;
     }
     value = fits ? uint32_t(v) : 0xFFFFFFFFu;
     return fits;
 }
 
+// Reads an unsigned decimal number the way wcstoul does with base 10 once a digit
+// has been seen: every digit that follows is consumed. The caller makes sure that
+// `p` is on a digit.
+inline bool ReadDecimal(const char16_t*& p, uint32_t& value) { return ReadDigits(p, 10, value); }
+
 // Reads a signed decimal number the way wcstol does with base 10 from an optional
 // sign followed by a digit. Returns false when the value does not fit in 32 bits.
 inline bool ReadSignedDecimal(const char16_t*& p, int32_t& value) {
-    bool negative = false;
-    if (*p == u'+' || *p == u'-') {
-        negative = *p == u'-';
-        ++p;
-    }
-    uint64_t v = 0;  // [0, 2^31] until overflow, then pinned above it
-    const uint64_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
-    bool fits = true;
-    while (IsAsciiDigit(*p)) {
-        v = v * 10 + uint32_t(*p - u'0');
-        if (v > limit) {
-            fits = false;
-            v = limit + 1;
-        }
-        ++p;
-    }
-    if (!fits) {
+    const bool negative = *p == u'-';
+    if (*p == u'+' || *p == u'-') ++p;
+    uint32_t magnitude = 0;
+    const uint32_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
+    if (!ReadDigits(p, 10, magnitude) || magnitude > limit) {
         value = negative ? INT32_MIN : INT32_MAX;
         return false;
     }
-    value = negative ? int32_t(-int64_t(v)) : int32_t(v);
+    value = negative ? int32_t(-int64_t(magnitude)) : int32_t(magnitude);
     return true;
 }
 
@@ -135,20 +126,7 @@ inline bool ReadNumberAnyBase(const char16_t*& p, uint32_t& value) {
             base = 8;
         }
     }
-    uint64_t v = 0;
-    bool fits = true;
-    for (;;) {
-        int d = HexDigitValue(*p);
-        if (d < 0 || uint32_t(d) >= base) break;
-        v = v * base + uint32_t(d);
-        if (v > 0xFFFFFFFFu) {
-            fits = false;
-            v = 0x100000000u;
-        }
-        ++p;
-    }
-    value = fits ? uint32_t(v) : 0xFFFFFFFFu;
-    return fits;
+    return ReadDigits(p, base, value);
 }
 
 }  // namespace horalux

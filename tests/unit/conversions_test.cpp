@@ -9,22 +9,15 @@
 
 #include "format/context.h"
 #include "format/engine.h"
-#include "horalux/utf8.h"
 #include "platform/test_platform.h"
+#include "tests/support/host_capture.h"
 
 namespace {
 
 using horalux::DateTimeValue;
 namespace platform = horalux::platform;
 
-std::string Utf8(const char16_t* text) {
-    std::string bytes;
-    while (*text != 0) {
-        char unit[4];
-        bytes.append(unit, size_t(horalux::EncodeUtf8(horalux::NextCodePoint(text), unit)));
-    }
-    return bytes;
-}
+using horalux::testsupport::Utf8;
 
 // Sakamoto's day of week, 0 = Sunday, kept apart from the calendar under test.
 uint16_t DayOfWeek(int year, int month, int day) {

@@ -8,8 +8,9 @@
 
 #include "format/context.h"
 #include "format/engine.h"
-#include "horalux/utf8.h"
+#include "horalux/text.h"
 #include "platform/test_platform.h"
+#include "tests/support/host_capture.h"
 
 namespace {
 
@@ -17,14 +18,7 @@ using horalux::DateTimeValue;
 using horalux::ResultCapacity;
 namespace platform = horalux::platform;
 
-std::string Utf8(const char16_t* text) {
-    std::string bytes;
-    while (*text != 0) {
-        char unit[4];
-        bytes.append(unit, size_t(horalux::EncodeUtf8(horalux::NextCodePoint(text), unit)));
-    }
-    return bytes;
-}
+using horalux::testsupport::Utf8;
 
 // Tuesday 5 March 2024, 13:05:09.250, the test platform's clock, and a few other
 // moments; the day of week is written out.
