@@ -43,6 +43,33 @@ if(HORALUX_TESTS)
   add_test(NAME unit_tests COMMAND unit_tests)
 endif()
 
+# Safety tests of whole calls. The no-heap program replaces the allocators, as the
+# sanitizers do, so it is built only without them. The threads program runs under
+# ThreadSanitizer in the tsan preset, with the C library's zone of TZ.
+if(HORALUX_TESTS)
+  if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN)
+    add_executable(no_heap_test tests/safety/no_heap_test.cpp)
+    target_link_libraries(no_heap_test PRIVATE horalux_core horalux_platform_native GTest::gtest_main)
+    target_include_directories(no_heap_test PRIVATE include ${PROJECT_SOURCE_DIR})
+    add_test(NAME no_heap_test COMMAND no_heap_test)
+  endif()
+
+  add_executable(threads_test tests/safety/threads_test.cpp host/wide_format.cpp)
+  target_link_libraries(threads_test PRIVATE horalux_core horalux_platform_native GTest::gtest_main)
+  target_include_directories(threads_test PRIVATE include ${PROJECT_SOURCE_DIR})
+  if(HORALUX_SANITIZE)
+    target_compile_options(threads_test PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(threads_test PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(HORALUX_TSAN)
+    target_compile_options(threads_test PRIVATE -fsanitize=thread)
+    target_link_options(threads_test PRIVATE -fsanitize=thread)
+  endif()
+  add_test(NAME threads_test COMMAND threads_test)
+  set_tests_properties(threads_test PROPERTIES ENVIRONMENT
+    "TZ=Asia/Kolkata;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp")
+endif()
+
 if(HORALUX_BENCH)
   include(cmake/bench.cmake)
 endif()

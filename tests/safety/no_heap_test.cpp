@@ -1,0 +1,252 @@
+// No call of f_horalux takes memory from the heap. The program replaces every
+// global allocation function (operator new and delete in all their forms) and
+// interposes the C library's allocators, forwarding to glibc's own entry points,
+// and counts what is taken and given back while the counter is switched on: only
+// around the calls. The host services here write nothing anywhere and use fixed
+// buffers, so whatever is counted is the plug-in's own; the test platform answers
+// from constant data, so the platform takes nothing either.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "horalux/types.h"
+#include "platform/test_platform.h"
+#include "plugin/plugin.h"
+#include "tests/safety/arguments.h"
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void* __libc_valloc(size_t size);
+void* __libc_pvalloc(size_t size);
+void __libc_free(void* block);
+}
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+std::atomic<long> releases{0};
+
+void* Counted(void* block) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+
+void Release(void* block) {
+    if (block != nullptr && counting.load(std::memory_order_relaxed)) releases.fetch_add(1, std::memory_order_relaxed);
+    __libc_free(block);
+}
+
+void* NewBlock(size_t size) {
+    void* block = Counted(__libc_malloc(size == 0 ? 1 : size));
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+void* NewAlignedBlock(size_t size, std::align_val_t alignment) {
+    void* block = Counted(__libc_memalign(size_t(alignment), size == 0 ? 1 : size));
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+}  // namespace
+
+// The C library's allocators.
+extern "C" {
+void* malloc(size_t size) { return Counted(__libc_malloc(size)); }
+void* calloc(size_t count, size_t size) { return Counted(__libc_calloc(count, size)); }
+void* realloc(void* block, size_t size) { return Counted(__libc_realloc(block, size)); }
+void* memalign(size_t alignment, size_t size) { return Counted(__libc_memalign(alignment, size)); }
+void* aligned_alloc(size_t alignment, size_t size) { return Counted(__libc_memalign(alignment, size)); }
+void* valloc(size_t size) { return Counted(__libc_valloc(size)); }
+void* pvalloc(size_t size) { return Counted(__libc_pvalloc(size)); }
+int posix_memalign(void** block, size_t alignment, size_t size) {
+    *block = Counted(__libc_memalign(alignment, size));
+    return *block == nullptr ? ENOMEM : 0;
+}
+void free(void* block) { Release(block); }
+}
+
+// The C++ allocation functions, every replaceable form.
+void* operator new(size_t size) { return NewBlock(size); }
+void* operator new[](size_t size) { return NewBlock(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return Counted(__libc_malloc(size == 0 ? 1 : size)); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Counted(__libc_malloc(size == 0 ? 1 : size)); }
+void* operator new(size_t size, std::align_val_t alignment) { return NewAlignedBlock(size, alignment); }
+void* operator new[](size_t size, std::align_val_t alignment) { return NewAlignedBlock(size, alignment); }
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return Counted(__libc_memalign(size_t(alignment), size == 0 ? 1 : size));
+}
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return Counted(__libc_memalign(size_t(alignment), size == 0 ? 1 : size));
+}
+void operator delete(void* block) noexcept { Release(block); }
+void operator delete[](void* block) noexcept { Release(block); }
+void operator delete(void* block, size_t) noexcept { Release(block); }
+void operator delete[](void* block, size_t) noexcept { Release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete(void* block, std::align_val_t) noexcept { Release(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { Release(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { Release(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { Release(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { Release(block); }
+
+namespace {
+
+// The host: counts what the plug-in writes and expands the batch variables from
+// fixed texts, inside a batch file or outside one.
+std::atomic<int> writes{0};
+bool inBatchFile = false;
+
+void CopyText(char16_t* target, const char16_t* source) {
+    while ((*target++ = *source++) != 0) {
+    }
+}
+
+bool StartsWith(const char16_t* text, const char16_t* prefix) {
+    for (; *prefix != 0; ++text, ++prefix) {
+        if (*text != *prefix) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int Printf(const char16_t*, ...) {
+    ++writes;
+    return 0;
+}
+
+extern "C" int Qprintf(void*, const char16_t*, ...) {
+    ++writes;
+    return 0;
+}
+
+extern "C" int ExpandVariables(char16_t* buffer, int) {
+    if (StartsWith(buffer, u"%_batchname")) {
+        CopyText(buffer, u"C:\\jobs\\100% sure.btm [7]  ");
+    } else if (StartsWith(buffer, u"%_batch")) {
+        CopyText(buffer, inBatchFile ? u"1" : u"0");
+    }
+    return 0;
+}
+
+namespace {
+
+using horalux::ResultCapacity;
+
+struct Counts {
+    long allocations;
+    long releases;
+};
+
+template <typename Work>
+Counts CountDuring(Work work) {
+    allocations = 0;
+    releases = 0;
+    counting = true;
+    work();
+    counting = false;
+    return {allocations.load(), releases.load()};
+}
+
+// Where the blocks of the counter's own check go, so that no allocation there can
+// be proven unused and left out by the compiler.
+void* volatile sink = nullptr;
+
+// The counter sees each way of taking memory, so that zero below means something.
+TEST(NoHeap, TheCounterSeesEveryAllocator) {
+    struct alignas(64) Wide {
+        char bytes[64];
+    };
+    const std::vector<std::pair<const char*, void (*)()>> forms = {
+        {"malloc", [] { sink = std::malloc(16); std::free(sink); }},
+        {"calloc", [] { sink = std::calloc(4, 4); std::free(sink); }},
+        {"realloc", [] { sink = std::realloc(nullptr, 16); std::free(sink); }},
+        {"aligned_alloc", [] { sink = std::aligned_alloc(64, 64); std::free(sink); }},
+        {"new", [] { int* p = new int(1); sink = p; delete p; }},
+        {"new[]", [] { int* p = new int[4]; sink = p; delete[] p; }},
+        {"aligned new", [] { Wide* p = new Wide; sink = p; delete p; }},
+        {"std::string", [] { std::string text(100, 'x'); sink = &text[0]; }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.first);
+        const Counts counts = CountDuring(form.second);
+        EXPECT_GE(counts.allocations, 1);
+        EXPECT_GE(counts.releases, 1);
+    }
+}
+
+class NoHeapCalls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform_ = horalux::platform::DefaultTestPlatform();
+        horalux::platform::InstallTestPlatform(&platform_);
+    }
+    void TearDown() override { horalux::platform::InstallTestPlatform(nullptr); }
+
+    // Calls f_horalux with `argument` in a buffer of ResultCapacity units, counting
+    // only during the call.
+    void ExpectNoHeap(const std::u16string& argument, bool batchFile) {
+        SCOPED_TRACE(::testing::PrintToString(argument.substr(0, 60)) + " (" + std::to_string(argument.size()) +
+                     " units)" + (batchFile ? " in a batch file" : ""));
+        std::vector<char16_t> buffer(ResultCapacity, 0);
+        std::copy(argument.begin(), argument.end(), buffer.begin());
+        inBatchFile = batchFile;
+        writes = 0;
+        int result = 1;
+        const Counts counts = CountDuring([&] { result = f_horalux(buffer.data()); });
+        EXPECT_TRUE(result == 0 || result == -1);
+        EXPECT_EQ(writes.load() > 0, result == -1);
+        EXPECT_EQ(counts.allocations, 0);
+        EXPECT_EQ(counts.releases, 0);
+        ++calls_[result == 0 ? 0 : 1];
+    }
+
+    horalux::platform::TestPlatform platform_;
+    int calls_[2] = {0, 0};  // results, errors
+};
+
+TEST_F(NoHeapCalls, NoCallTakesMemory) {
+    std::vector<std::u16string> arguments(std::begin(horalux::safety::VariedArguments),
+                                          std::end(horalux::safety::VariedArguments));
+    for (const std::u16string& full : horalux::safety::FullArguments()) arguments.push_back(full);
+    // The clock is the test platform's, so the rows that read it are fixed here too.
+    for (const char16_t* clock : {u"*,%c", u"**,%c %Z", u"+1,%F", u"-1 Z,%F", u"+3067671 Z,%F"}) {
+        arguments.push_back(clock);
+    }
+    for (const std::u16string& argument : arguments) {
+        ExpectNoHeap(argument, false);
+        ExpectNoHeap(argument, true);
+    }
+    // Both kinds of call were made.
+    EXPECT_GT(calls_[0], 10);
+    EXPECT_GT(calls_[1], 10);
+}
+
+// The zone, locale and registry data that take other paths through the engine.
+TEST_F(NoHeapCalls, NoCallTakesMemoryInOtherZonesAndLocales) {
+    horalux::platform::SetTestUtcValue(platform_, u"Coordinated Universal Time");
+    for (const horalux::platform::TestLocale* locale : {&horalux::platform::TestFrench, &horalux::platform::TestArabic}) {
+        platform_.userLocale = locale;
+        for (int32_t state : {horalux::platform::ZoneDaylight, horalux::platform::ZoneUnknown,
+                              horalux::platform::ZoneInvalid}) {
+            platform_.zoneState = state;
+            ExpectNoHeap(horalux::safety::VariedArguments[0], false);
+            ExpectNoHeap(horalux::safety::VariedArguments[2], false);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Concurrent calls of f_horalux, each thread with its own buffer, give what one
+// thread gives: the result code, every unit of the buffer, and the text written to
+// standard error. Built in the tsan preset the program runs under ThreadSanitizer,
+// which reports any access to shared data that is not ordered.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "horalux/types.h"
+#include "host/wide_format.h"
+#include "platform/test_platform.h"
+#include "plugin/plugin.h"
+#include "tests/safety/arguments.h"
+
+namespace {
+
+// What the host was given on this thread.
+thread_local std::u16string standardError;
+thread_local std::u16string standardOutput;
+
+}  // namespace
+
+extern "C" int Printf(const char16_t* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    takecmd::FormatWide(standardOutput, format, arguments);
+    va_end(arguments);
+    return 0;
+}
+
+extern "C" int Qprintf(void*, const char16_t* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    takecmd::FormatWide(standardError, format, arguments);
+    va_end(arguments);
+    return 0;
+}
+
+// Outside a batch file: only %_batch is asked for, and it is 0.
+extern "C" int ExpandVariables(char16_t* buffer, int) {
+    buffer[0] = u'0';
+    buffer[1] = 0;
+    return 0;
+}
+
+namespace {
+
+using horalux::ResultCapacity;
+
+struct Outcome {
+    int result;
+    std::vector<char16_t> buffer;  // all ResultCapacity units
+    std::u16string standardError;
+    std::u16string standardOutput;
+
+    bool operator==(const Outcome& other) const {
+        return result == other.result && buffer == other.buffer && standardError == other.standardError &&
+               standardOutput == other.standardOutput;
+    }
+};
+
+Outcome Call(const std::u16string& argument) {
+    Outcome outcome{1, std::vector<char16_t>(ResultCapacity, char16_t(0xA5A5)), u"", u""};
+    std::copy(argument.begin(), argument.end(), outcome.buffer.begin());
+    outcome.buffer[argument.size()] = 0;
+    standardError.clear();
+    standardOutput.clear();
+    outcome.result = f_horalux(outcome.buffer.data());
+    outcome.standardError = standardError;
+    outcome.standardOutput = standardOutput;
+    return outcome;
+}
+
+std::vector<std::u16string> Arguments() {
+    std::vector<std::u16string> arguments(std::begin(horalux::safety::VariedArguments),
+                                          std::end(horalux::safety::VariedArguments));
+    for (const std::u16string& full : horalux::safety::FullArguments()) arguments.push_back(full);
+    return arguments;
+}
+
+// Every argument on this thread first, then all of them on `Threads` threads at
+// once, each starting at another row, `Rounds` times over.
+void ExpectTheResultsOfOneThread() {
+    constexpr int Threads = 8;
+    constexpr int Rounds = 20;
+    const std::vector<std::u16string> arguments = Arguments();
+    std::vector<Outcome> expected;
+    for (const std::u16string& argument : arguments) expected.push_back(Call(argument));
+
+    std::atomic<bool> start{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> differing{0};
+    std::atomic<int> firstDiffering{-1};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            while (!start.load()) std::this_thread::yield();
+            for (int round = 0; round < Rounds; ++round) {
+                for (size_t i = 0; i < arguments.size(); ++i) {
+                    const size_t row = (i + size_t(t) * 5) % arguments.size();
+                    if (!(Call(arguments[row]) == expected[row])) {
+                        ++differing;
+                        int none = -1;
+                        firstDiffering.compare_exchange_strong(none, int(row));
+                    }
+                    ++calls;
+                }
+            }
+        });
+    }
+    start = true;
+    for (std::thread& thread : threads) thread.join();
+
+    EXPECT_EQ(calls.load(), Threads * Rounds * int(arguments.size()));
+    EXPECT_EQ(differing.load(), 0) << "first differing argument: "
+                                   << ::testing::PrintToString(arguments[size_t(firstDiffering.load())].substr(0, 60));
+    // The rows reach both kinds of result.
+    int results = 0;
+    for (const Outcome& outcome : expected) results += outcome.result == 0;
+    EXPECT_GT(results, 10);
+    EXPECT_GT(int(expected.size()) - results, 10);
+}
+
+TEST(Threads, ConcurrentCallsOnTheTestPlatform) {
+    horalux::platform::TestPlatform platform = horalux::platform::DefaultTestPlatform();
+    horalux::platform::SetTestUtcValue(platform, u"Coordinated Universal Time");
+    horalux::platform::InstallTestPlatform(&platform);
+    ExpectTheResultsOfOneThread();
+    horalux::platform::InstallTestPlatform(nullptr);
+}
+
+// The C library's zone (TZ) and locale, read by every call.
+TEST(Threads, ConcurrentCallsOnTheCLibraryPlatform) {
+    ASSERT_EQ(horalux::platform::InstalledTestPlatform(), nullptr);
+    ExpectTheResultsOfOneThread();
+}
+
+}  // namespace
