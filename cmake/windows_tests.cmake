@@ -57,6 +57,7 @@ horalux_wine_test(function_hindi "FunctionHindi*" LOCK wine-locale
 horalux_wine_test(function_kolkata "FunctionKolkata*" LOCK wine-locale ENVIRONMENT "TZ=Asia/Kolkata")
 horalux_wine_test(function_new_york "FunctionNewYork*" LOCK wine-locale ENVIRONMENT "TZ=America/New_York")
 horalux_wine_test(function_registry "FunctionRegistry*" LOCK "wine-locale;wine-registry")
+horalux_wine_test(function_threads "FunctionThreads*" LOCK wine-locale)
 set_tests_properties(function_french function_hindi PROPERTIES FIXTURES_REQUIRED "wine;locales")
 # Two boxes with the same caption would confuse the watcher: the help box runs alone.
 horalux_wine_test(help_box "HelpBox*" SERIAL)
