@@ -57,4 +57,65 @@ TEST(Entry, FormatStringFillingTheBufferIsReadFromItsCopy) {
     EXPECT_EQ(result.substr(result.size() - 5), u"x2024");
 }
 
+// Argument texts of the longest kind the host passes, 8191 units: an error whose
+// caret stands under the terminator, and results that fill the host's buffer.
+struct FullRow {
+    const char* what;
+    std::u16string argument;
+    int result;
+    std::u16string expected;  // the buffer's text after a result, standard error after an error
+};
+
+TEST(Entry, FullArgumentTextsMeetTheEndOfTheBuffer) {
+    constexpr size_t Full = horalux::ResultCapacity - 1;
+    const std::u16string caretAtTheEnd = std::u16string(Full, u' ') + u"^\r\n";
+    const std::u16string noComma = u"2024-03-05" + std::u16string(Full - 10, u' ');
+    const std::u16string noMinute = u"2024-03-05" + std::u16string(Full - 13, u' ') + u"12:";
+
+    // Specifiers of 1023 units each, more than the buffer holds, then plain text.
+    std::u16string stars = u"2024-03-05,";
+    while (stars.size() + 12 <= Full) stars += u"%%{{1023:*}}";
+    stars += std::u16string(Full - stars.size(), u'x');
+    std::u16string starResult;
+    while (starResult.size() + 1023 <= Full) starResult += std::u16string(1022, u'*') + u"%";
+    starResult += std::u16string(Full - starResult.size(), u'*');
+
+    // The same with a fill of pairs: the ninth specifier stops one unit short, as its
+    // last pair does not fit whole, and the plain text after the specifiers takes
+    // that unit.
+    std::u16string grins = u"2024-03-05,";
+    while (grins.size() + 18 <= Full) grins += u"%%{{1023:0x1F600}}";
+    grins += std::u16string(Full - grins.size(), u'y');
+    std::u16string grinText;
+    for (int i = 0; i < 511; ++i) grinText += u"\U0001F600";
+    std::u16string grinResult;
+    for (int i = 0; i < 8; ++i) grinResult += grinText + u"%";
+    grinResult += u"\U0001F600\U0001F600\U0001F600y";
+
+    const FullRow rows[] = {
+        {"no comma before the terminator", noComma, -1,
+         u"Horalux plugin: Syntax error (expected a comma)\r\n\r\n" + noComma + u"\r\n" + caretAtTheEnd},
+        {"no minute before the terminator", noMinute, -1,
+         u"Horalux plugin: Bad minute\r\n\r\n" + noMinute + u"\r\n" + caretAtTheEnd},
+        {"a result of 8191 units", stars, 0, starResult},
+        {"a result ending where a pair does not fit", grins, 0, grinResult},
+    };
+    for (const FullRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(row.argument.size(), Full);
+        ResetHost();
+        std::vector<char16_t> buffer(horalux::ResultCapacity, 0);
+        std::copy(row.argument.begin(), row.argument.end(), buffer.begin());
+        EXPECT_EQ(f_horalux(buffer.data()), row.result);
+        if (row.result == 0) {
+            EXPECT_EQ(std::u16string(buffer.data()), row.expected);
+            EXPECT_EQ(Captured().standardError, u"");
+        } else {
+            EXPECT_EQ(std::u16string(buffer.data()), row.argument);
+            EXPECT_EQ(Captured().standardError, row.expected);
+        }
+        EXPECT_EQ(buffer[Full], 0);
+    }
+}
+
 }  // namespace
