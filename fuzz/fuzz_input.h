@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/test_platform.h"
+#include "tests/support/host_capture.h"
 
 namespace horalux::fuzz {
 
@@ -50,6 +51,7 @@ inline const platform::TestLocale& LongLocale() {
 //   bit  6    zone names of 32 units without a terminator, ending in a pair
 //   bit  7    a registry name for the UTC zone
 //   bits 8-9  clock: 5 March 2024, 1 January 1601, 31 December 9999, 1 January 10000
+//   bit  10   inside a batch file (ShapeHost)
 inline void ShapePlatform(platform::TestPlatform& p, uint16_t shape) {
     p = platform::DefaultTestPlatform();
     static const platform::TestLocale* const locales[] = {&platform::TestEnglish, &platform::TestFrench,
@@ -77,6 +79,17 @@ inline void ShapePlatform(platform::TestPlatform& p, uint16_t shape) {
     };
     p.localNow = clocks[(shape >> 8) & 3][0];
     p.systemNow = clocks[(shape >> 8) & 3][1];
+}
+
+// Empties the capturing host and, when bit 10 of `shape` is set, puts it inside a
+// batch file whose name holds a '%', so that errors get the longer prefix.
+inline void ShapeHost(uint16_t shape) {
+    testsupport::ResetHost();
+    if (shape & 0x400) {
+        testsupport::SetHostVariable(u"_batch", u"1");
+        testsupport::SetHostVariable(u"_batchname", u"C:\\jobs\\100% sure.btm");
+        testsupport::SetHostVariable(u"_batchline", u"7");
+    }
 }
 
 }  // namespace horalux::fuzz

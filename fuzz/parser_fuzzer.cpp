@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const horalux::fuzz::Units units(data, size);
     horalux::fuzz::ShapePlatform(platform, units.At(0));
     horalux::platform::InstallTestPlatform(&platform);
-    testsupport::ResetHost();
+    horalux::fuzz::ShapeHost(units.At(0));
 
     const size_t length = units.count > 1 ? units.count - 1 : 0;
     std::unique_ptr<char16_t[]> text(new char16_t[length + 1]);
