@@ -3,103 +3,12 @@
 #include "format/context.h"
 
 #include "calendar/calendar.h"
+#include "format/numeric.h"
 #include "horalux/platform.h"
 #include "horalux/text.h"
 
 namespace horalux {
 namespace {
-
-// The wsprintfW number patterns, written by SpecifierWriter::PutNumber: at least
-// `width` characters, filled on the left with `pad`.
-struct NumberPattern {
-    uint8_t width;
-    char16_t pad;
-};
-
-constexpr NumberPattern Plain{0, u'0'};         // "%u"
-constexpr NumberPattern TwoDigits{2, u'0'};     // "%02u"
-constexpr NumberPattern TwoColumns{2, u' '};    // "%2u"
-constexpr NumberPattern ThreeDigits{3, u'0'};   // "%03u"
-constexpr NumberPattern FourDigits{4, u'0'};    // "%04u"
-
-// What a conversion reads from the value. The last two are texts, used inside the
-// texts built from several fields.
-enum class Field : uint8_t {
-    None,  // ends a list of pieces
-    Day,
-    Month,
-    Year,
-    YearOfCentury,     // year mod 100
-    Century,           // year / 100
-    CenturyFromOne,    // (year + 99) / 100
-    Hour,
-    Hour12,            // 1 to 12
-    Minute,
-    Second,
-    Millisecond,
-    DayOfYear,         // 1 to 366
-    DayNumber,         // 1 = 1 January 1601
-    IsoWeekday,        // 1 = Monday ... 7 = Sunday
-    Weekday,           // 0 = Sunday ... 6 = Saturday
-    WeekdayFromOne,    // 1 = Sunday ... 7 = Saturday
-    SundayWeek,        // 0 to 53, weeks beginning on Sunday
-    MondayWeek,        // 0 to 53, weeks beginning on Monday
-    IsoWeek,           // 1 to 53
-    IsoYear,           // the ISO 8601 week-numbering year
-    IsoYearOfCentury,
-    MonthLength,       // 28 to 31
-    YearLength,        // 365 or 366
-    LeapFlag,          // 1 or 0
-    AbbrevMonthName,   // text: the abbreviated month name, E honoured
-    Designator,        // text: the AM/PM designator of the user locale
-};
-
-// Which number the O flag writes as a Roman numeral.
-enum class RomanRule : uint8_t {
-    None,         // O leaves the digits
-    Number,       // the number itself
-    Hour24,       // the hour, with 24 for hour 0 (there is no Roman zero)
-    Hundredfold,  // the number, times 100 under # (a century as a year: MM)
-};
-
-struct NumericConversion {
-    char16_t conversion;
-    Field field;
-    NumberPattern pattern;
-    NumberPattern alternatePattern;  // under #
-    RomanRule roman;
-};
-
-// The conversions whose text is one number. The last number is the number itself.
-constexpr NumericConversion NumericConversions[] = {
-    {u'd', Field::Day, TwoDigits, Plain, RomanRule::Number},
-    {u'e', Field::Day, TwoColumns, Plain, RomanRule::Number},
-    {u'm', Field::Month, TwoDigits, Plain, RomanRule::Number},
-    {u'Y', Field::Year, TwoDigits, TwoDigits, RomanRule::Number},
-    {u'y', Field::YearOfCentury, TwoDigits, Plain, RomanRule::None},
-    {u'C', Field::Century, TwoDigits, TwoDigits, RomanRule::Hundredfold},
-    {u'N', Field::CenturyFromOne, TwoDigits, TwoDigits, RomanRule::Hundredfold},
-    {u'H', Field::Hour, TwoDigits, Plain, RomanRule::Hour24},
-    {u'k', Field::Hour, TwoColumns, Plain, RomanRule::Hour24},
-    {u'I', Field::Hour12, TwoDigits, Plain, RomanRule::Number},
-    {u'l', Field::Hour12, TwoColumns, Plain, RomanRule::Number},
-    {u'M', Field::Minute, TwoDigits, Plain, RomanRule::None},
-    {u'S', Field::Second, TwoDigits, Plain, RomanRule::None},
-    {u'L', Field::Millisecond, ThreeDigits, Plain, RomanRule::None},
-    {u'j', Field::DayOfYear, ThreeDigits, Plain, RomanRule::Number},
-    {u'J', Field::DayNumber, Plain, Plain, RomanRule::None},
-    {u'u', Field::IsoWeekday, Plain, Plain, RomanRule::Number},
-    {u'w', Field::Weekday, Plain, Plain, RomanRule::None},
-    {u'K', Field::WeekdayFromOne, Plain, Plain, RomanRule::Number},
-    {u'U', Field::SundayWeek, TwoDigits, Plain, RomanRule::None},
-    {u'W', Field::MondayWeek, TwoDigits, Plain, RomanRule::None},
-    {u'V', Field::IsoWeek, TwoDigits, Plain, RomanRule::Number},
-    {u'G', Field::IsoYear, FourDigits, FourDigits, RomanRule::Number},
-    {u'g', Field::IsoYearOfCentury, TwoDigits, TwoDigits, RomanRule::None},
-    {u'\u00C6', Field::MonthLength, Plain, Plain, RomanRule::Number},  // Æ
-    {u'\u00E6', Field::YearLength, Plain, Plain, RomanRule::Number},   // æ
-    {u'\u00E7', Field::LeapFlag, Plain, Plain, RomanRule::None},       // ç
-};
 
 // One field of a text built from several, and the literal text that follows it.
 struct Piece {
@@ -151,35 +60,65 @@ constexpr int32_t MaxMilitaryBias = 720;  // minutes, UTC-12 and UTC+12
 
 constexpr int64_t SecondsPerDay = 86400;
 
-const NumericConversion* FindNumericConversion(char16_t conversion) {
-    for (const NumericConversion& entry : NumericConversions) {
-        if (entry.conversion == conversion) return &entry;
-    }
-    return nullptr;
+// The composite conversions by character: i + 1 for CompositeConversions[i], 0 for
+// none. Every conversion character of the table is below 256.
+struct CompositeIndex {
+    uint8_t entry[IndexedUnits];
+};
+
+constexpr CompositeIndex MakeCompositeIndex() {
+    CompositeIndex index{};
+    uint8_t i = 0;
+    for (const CompositeConversion& entry : CompositeConversions) index.entry[entry.conversion] = ++i;
+    return index;
 }
 
+constexpr CompositeIndex CompositesByUnit = MakeCompositeIndex();
+
 const CompositeConversion* FindCompositeConversion(char16_t conversion) {
-    for (const CompositeConversion& entry : CompositeConversions) {
-        if (entry.conversion == conversion) return &entry;
-    }
-    return nullptr;
+    const uint8_t entry = conversion < IndexedUnits ? CompositesByUnit.entry[conversion] : uint8_t(0);
+    return entry != 0 ? &CompositeConversions[entry - 1] : nullptr;
 }
+
+// Every composite character is found at its own entry, and none is numeric.
+constexpr bool CompositeIndexAgrees() {
+    for (const CompositeConversion& entry : CompositeConversions) {
+        if (entry.conversion >= IndexedUnits || CompositesByUnit.entry[entry.conversion] == 0 ||
+            CompositeConversions[CompositesByUnit.entry[entry.conversion] - 1].conversion != entry.conversion ||
+            FindNumericConversion(entry.conversion) != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(CompositeIndexAgrees(), "a conversion character appears twice in the tables");
 
 struct IsoWeekDate {
     uint32_t year;
     uint32_t week;
 };
 
-// The ISO 8601 week-numbering year and week of a valid date.
+// The ISO 8601 week-numbering year and week of a date with a valid month and day.
+// One day number, that of 1 January, gives both where week 1 begins and how many
+// weeks the year has. A year outside 1601 to 9999 has no week 1, and its dates
+// count as week 1 of the year after.
 IsoWeekDate IsoWeekDateOf(const DateTimeValue& value) {
     const uint32_t year = value.year;
-    const int32_t dayOfYear = DaysBeforeMonth[value.month][IsLeapYear(int32_t(year))] + value.day - 1;  // [0, 365]
-    const int32_t weekOneOffset = IsoWeekOneOffset(year);                                           // [-3, 3]
-    // dayOfYear - weekOneOffset is at least -3, so the truncating division gives week 1
-    // for the days before the offset too; they are sorted out below.
-    const uint32_t week = uint32_t((dayOfYear - weekOneOffset) / 7 + 1);  // [1, 53]
-    if (week > IsoWeeksInYear(year)) return {year + 1, 1};
-    if (dayOfYear < weekOneOffset) return {year - 1, IsoWeeksInYear(year - 1)};
+    const int32_t newYear = DayNumberFromDate(year, 1, 1);
+    if (newYear == NoDayNumber) return {year + 1, 1};
+    const int32_t leap = IsLeapYear(int32_t(year));
+    // Every quantity below is small and not negative.
+    const uint32_t dayOfYear = uint32_t(DaysBeforeMonth[value.month][leap]) + value.day - 1;  // [0, 365]
+    const uint32_t newYearWeekday = uint32_t(newYear) % 7;                                   // [0, 6], 0 = Sunday
+    const uint32_t january4 = newYearWeekday + 3 < 7 ? newYearWeekday + 3 : newYearWeekday - 4;  // [0, 6]
+    const uint32_t january4Iso = january4 == 0 ? 7 : january4;                               // [1, 7], 7 = Sunday
+    // Week 1 begins on the Monday before 4 January: on day of year 3 - january4Iso
+    // (zero-based, -1 = 31 December before), which is weekOneStart - 3.
+    const uint32_t weekOneStart = 7 - january4Iso;  // [0, 6]
+    if (dayOfYear + 3 < weekOneStart) return {year - 1, IsoWeeksInYear(year - 1)};
+    const uint32_t week = (dayOfYear + 3 - weekOneStart) / 7 + 1;  // [1, 53]
+    const uint32_t weeks = (newYearWeekday == 4 || (newYearWeekday == 3 && leap == 1)) ? 53 : 52;
+    if (week > weeks) return {year + 1, 1};
     return {year, week};
 }
 
@@ -187,28 +126,16 @@ IsoWeekDate IsoWeekDateOf(const DateTimeValue& value) {
 // Monday (shift 5); the days before it are week 0.
 uint32_t WeekOfYear(const DateTimeValue& value, int32_t shift) {
     const int32_t newYear = DayNumberFromDate(value.year, 1, 1);  // [1, 3067307]; mod 7 is its day of week
-    return uint32_t(((newYear + shift) % 7 + DayOfYear(value)) / 7);
+    return (uint32_t(newYear + shift) % 7 + uint32_t(DayOfYear(value))) / 7;
 }
 
-uint32_t NumberOf(Field field, const DateTimeValue& value) {
+}  // namespace
+
+uint32_t CalendarNumberOf(Field field, const DateTimeValue& value) {
     const uint32_t year = value.year;
     switch (field) {
-        case Field::Day: return value.day;
-        case Field::Month: return value.month;
-        case Field::Year: return year;
-        case Field::YearOfCentury: return year % 100;
-        case Field::Century: return year / 100;
-        case Field::CenturyFromOne: return (year + 99) / 100;
-        case Field::Hour: return value.hour;
-        case Field::Hour12: return value.hour == 0 ? 12u : value.hour > 12 ? value.hour - 12u : value.hour;
-        case Field::Minute: return value.minute;
-        case Field::Second: return value.second;
-        case Field::Millisecond: return value.millisecond;
         case Field::DayOfYear: return uint32_t(DayOfYear(value));
         case Field::DayNumber: return uint32_t(DayNumberFromDate(year, value.month, value.day));
-        case Field::IsoWeekday: return value.dayOfWeek == 0 ? 7u : value.dayOfWeek;
-        case Field::Weekday: return value.dayOfWeek;
-        case Field::WeekdayFromOne: return value.dayOfWeek + 1u;
         case Field::SundayWeek: return WeekOfYear(value, 6);
         case Field::MondayWeek: return WeekOfYear(value, 5);
         case Field::IsoWeek: return IsoWeekDateOf(value).week;
@@ -217,18 +144,11 @@ uint32_t NumberOf(Field field, const DateTimeValue& value) {
         case Field::MonthLength: return uint32_t(DaysInMonth[value.month][IsLeapYear(int32_t(year))]);
         case Field::YearLength: return uint32_t(365 + IsLeapYear(int32_t(year)));
         case Field::LeapFlag: return uint32_t(IsLeapYear(int32_t(year)));
-        default: return 0;  // the text fields
-    }
-}
-
-uint32_t RomanValueOf(RomanRule rule, uint32_t number, bool alternate) {
-    switch (rule) {
-        case RomanRule::Number: return number;
-        case RomanRule::Hour24: return number == 0 ? 24 : number;
-        case RomanRule::Hundredfold: return alternate ? number * 100 : number;
         default: return 0;
     }
 }
+
+namespace {
 
 // Writes a locale text after the specifier text; a failed call leaves the text as
 // it was.
@@ -293,10 +213,27 @@ void PutMilitaryZoneLetter(const FormatContext& context, SpecifierWriter& out) {
 // the standard name is the UTC zone's.
 void PutZoneName(const FormatContext& context, SpecifierWriter& out) {
     if (context.zoneState == platform::ZoneInvalid) return;
-    out.PutText(context.zoneState == platform::ZoneDaylight ? context.daylightName : context.standardName);
+    out.PutText(context.zoneState == platform::ZoneDaylight ? context.zone.daylightName : context.zone.standardName);
 }
 
 }  // namespace
+
+bool FindLocaleName(char16_t conversion, bool english, const DateTimeValue& value, uint32_t& locale, uint32_t& type) {
+    locale = english ? platform::LocaleEnglishUnitedStates : platform::LocaleUserDefault;
+    switch (conversion) {
+        case u'a': type = platform::LocaleAbbrevDayName1 + MondayFirstIndex(value); return true;
+        case u'A': type = platform::LocaleDayName1 + MondayFirstIndex(value); return true;
+        case u'b':
+        case u'h': type = platform::LocaleAbbrevMonthName1 + value.month - 1u; return true;
+        case u'B': type = platform::LocaleMonthName1 + value.month - 1u; return true;
+        case u'p':
+            // The designators are the user's, E or not.
+            locale = platform::LocaleUserDefault;
+            type = DesignatorType(value);
+            return true;
+        default: return false;
+    }
+}
 
 bool RunConversion(char16_t conversion, bool alternate, bool english, const DateTimeValue& value,
                    const FormatContext& context, SpecifierWriter& out, ConversionOutcome& outcome) {
@@ -307,6 +244,17 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
         outcome.numeric = true;
         outcome.lastNumber = number;
         outcome.romanValue = RomanValueOf(numeric->roman, number, alternate);
+        return true;
+    }
+
+    uint32_t locale = 0;
+    uint32_t type = 0;
+    if (FindLocaleName(conversion, english, value, locale, type)) {
+        char16_t* name = out.End();
+        const int written = platform::ReadLocaleInfo(locale, type, name, out.Room());
+        // The English abbreviation of a weekday cut to two letters: Mo, Tu, We ...
+        if (conversion == u'a' && english && alternate && written > 3) name[2] = 0;
+        out.Commit(written);
         return true;
     }
 
@@ -327,20 +275,6 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
             outcome.romanValue = 0;
             return true;
         }
-        case u'a': {
-            char16_t* name = out.End();
-            const int written = platform::ReadLocaleInfo(names, platform::LocaleAbbrevDayName1 + MondayFirstIndex(value),
-                                                         name, out.Room());
-            // The English abbreviation cut to two letters: Mo, Tu, We ...
-            if (english && alternate && written > 3) name[2] = 0;
-            out.Commit(written);
-            return true;
-        }
-        case u'A': PutLocaleText(out, names, platform::LocaleDayName1 + MondayFirstIndex(value)); return true;
-        case u'b':
-        case u'h': PutLocaleText(out, names, platform::LocaleAbbrevMonthName1 + value.month - 1u); return true;
-        case u'B': PutLocaleText(out, names, platform::LocaleMonthName1 + value.month - 1u); return true;
-        case u'p': PutLocaleText(out, platform::LocaleUserDefault, DesignatorType(value)); return true;
         case u'P': {
             char16_t* designator = out.End();
             const int written =

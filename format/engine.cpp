@@ -6,6 +6,7 @@
 
 #include "format/context.h"
 #include "format/escapes.h"
+#include "format/numeric.h"
 #include "format/padding.h"
 #include "format/roman.h"
 #include "horalux/platform.h"
@@ -19,67 +20,153 @@ namespace {
 constexpr uint64_t ResultLimit = ResultCapacity - 1;
 
 constexpr char16_t WeekdayLetters[] = u"UMTWRFS";  // by day of week, 0 = Sunday
+
 constexpr char16_t ModifierFlags[] = u"#EO?!^,~";
 
-enum class CaseMode { None, Upper, Lower };
+// The modifier flags of one specifier, one bit each. '!' and '^' set the upper-case
+// bit and ',' the lower-case bit; each clears the other, so the last one wins.
+constexpr uint8_t AlternateFlag = 0x01;     // #
+constexpr uint8_t EnglishFlag = 0x02;       // E
+constexpr uint8_t RomanFlag = 0x04;         // O
+constexpr uint8_t OrdinalFlag = 0x08;       // ?
+constexpr uint8_t NativeDigitsFlag = 0x10;  // ~
+constexpr uint8_t UpperCaseFlag = 0x20;     // ! and ^
+constexpr uint8_t LowerCaseFlag = 0x40;     // ,
+constexpr uint8_t CaseFlags = UpperCaseFlag | LowerCaseFlag;
+// The flags that ask for a step after the conversion.
+constexpr uint8_t PostProcessingFlags = RomanFlag | OrdinalFlag | NativeDigitsFlag | CaseFlags;
 
-struct Flags {
-    bool alternate = false;  // #
-    bool english = false;    // E
-    bool roman = false;      // O
-    bool ordinal = false;    // ?
-    bool nativeDigits = false;  // ~
-    CaseMode caseMode = CaseMode::None;  // ! and ^ upper, ',' lower; the last wins
+// The flag bit of each unit below 128, 0 for a unit that is not a modifier flag:
+// one look-up per unit after a '%'.
+struct ModifierFlagTable {
+    uint8_t bit[128];
 };
 
-bool IsModifierFlag(char16_t c) {
-    for (const char16_t* f = ModifierFlags; *f != 0; ++f) {
-        if (*f == c) return true;
-    }
-    return false;
+constexpr ModifierFlagTable MakeModifierFlagTable() {
+    ModifierFlagTable table{};
+    table.bit[u'#'] = AlternateFlag;
+    table.bit[u'E'] = EnglishFlag;
+    table.bit[u'O'] = RomanFlag;
+    table.bit[u'?'] = OrdinalFlag;
+    table.bit[u'~'] = NativeDigitsFlag;
+    table.bit[u'!'] = UpperCaseFlag;
+    table.bit[u'^'] = UpperCaseFlag;
+    table.bit[u','] = LowerCaseFlag;
+    return table;
 }
 
-void RecordFlag(char16_t c, Flags& flags) {
-    switch (c) {
-        case u'#': flags.alternate = true; break;
-        case u'E': flags.english = true; break;
-        case u'O': flags.roman = true; break;
-        case u'?': flags.ordinal = true; break;
-        case u'~': flags.nativeDigits = true; break;
-        case u',': flags.caseMode = CaseMode::Lower; break;
-        default: flags.caseMode = CaseMode::Upper; break;  // '!' and '^'
+constexpr ModifierFlagTable ModifierFlagsByUnit = MakeModifierFlagTable();
+
+constexpr uint8_t ModifierFlagBit(char16_t c) { return c < 128 ? ModifierFlagsByUnit.bit[c] : uint8_t(0); }
+
+// The table marks exactly the eight characters of ModifierFlags.
+constexpr bool FlagTableMatchesFlagList() {
+    int marked = 0;
+    for (char16_t c = 0; c < 128; ++c) {
+        bool listed = false;
+        for (const char16_t* f = ModifierFlags; *f != 0; ++f) listed = listed || *f == c;
+        if (listed != (ModifierFlagBit(c) != 0)) return false;
+        marked += listed ? 1 : 0;
     }
+    return marked == 8;
+}
+static_assert(FlagTableMatchesFlagList(), "the flag table and the flag list disagree");
+
+constexpr uint8_t RecordFlag(uint8_t flags, uint8_t bit) {
+    return uint8_t(((bit & CaseFlags) != 0 ? flags & ~CaseFlags : flags) | bit);
 }
 
-// The character append: the one way plain characters and escape results reach
-// the result buffer. A '%' is doubled while there is room for the second one, so
-// that the result can be used where the host expands '%' again.
-void AppendCodePoint(char16_t* result, uint64_t& n, char32_t c) {
-    if (c == 0 || n >= ResultLimit) return;
-    if (c <= 0xFFFF) {
-        result[n++] = char16_t(c);
-        if (c == u'%' && n < ResultLimit) result[n++] = u'%';
+// The units still free in the result buffer before its limit; n never passes it.
+uint64_t ResultRoom(uint64_t n) { return ResultLimit - n; }
+
+// The writers of the result buffer, which holds n units before its NUL. Each
+// appends what fits below the limit, drops the rest, leaves the NUL after the text
+// and returns the new length.
+uint64_t PutResultUnit(char16_t* result, uint64_t n, char16_t unit) {
+    if (ResultRoom(n) == 0) return n;
+    result[n++] = unit;
+    result[n] = 0;
+    return n;
+}
+
+uint64_t PutResultUnits(char16_t* result, uint64_t n, const char16_t* units, uint64_t count) {
+    if (count > ResultRoom(n)) count = ResultRoom(n);
+    std::memcpy(result + n, units, count * sizeof(char16_t));
+    n += count;
+    result[n] = 0;
+    return n;
+}
+
+// Appends a number as its pattern writes it: in place when the whole of it fits,
+// otherwise through PutResultUnits, which keeps what fits. The two-column patterns
+// of a number below 100, the most common by far, take the pair of digits as it is.
+uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern) {
+    if (pattern.width == 2 && value < 100 && ResultRoom(n) >= 2) {
+        result[n] = value < 10 ? pattern.pad : DigitPairs[2 * value];
+        result[n + 1] = DigitPairs[2 * value + 1];
+        n += 2;
         result[n] = 0;
-        return;
+        return n;
     }
-    if (c > 0x10FFFF || n + 1 >= ResultLimit) return;
-    result[n++] = HighSurrogate(c);
-    result[n++] = LowSurrogate(c);
+    if (ResultRoom(n) < MaxNumberWidth) {
+        NumberText text;
+        MakeNumberText(value, pattern.width, pattern.pad, text);
+        return PutResultUnits(result, n, text.units, text.length);
+    }
+    n += WriteNumber(result + n, value, pattern.width, pattern.pad);
     result[n] = 0;
+    return n;
 }
 
-// Appends a whole specifier text, as much of it as fits; a surrogate pair that
-// would be cut in two is left out whole.
-void AppendSpecifierText(char16_t* result, uint64_t& n, const char16_t* text) {
-    uint64_t i = 0;
-    while (text[i] != 0 && n + i < ResultLimit) {
-        result[n + i] = text[i];
-        ++i;
+// Appends the locale text of `type`, read straight into the result buffer with the
+// room the specifier buffer would give it, so that the platform answers alike.
+// Only called with that room free below the limit, where the text then fits whole;
+// a failed read appends nothing.
+uint64_t PutResultLocaleText(char16_t* result, uint64_t n, uint32_t locale, uint32_t type) {
+    char16_t* const text = result + n;
+    if (platform::ReadLocaleInfo(locale, type, text, int(SpecifierCapacity)) > 0) {
+        // The call wrote its text and NUL within those units; find the NUL.
+        const uint64_t end = n + SpecifierCapacity - 1;
+        while (n < end && result[n] != 0) ++n;
     }
-    if (text[i] != 0 && i > 0 && SurrogateClass(text[i - 1]) == 1 && SurrogateClass(text[i]) == 2) --i;
-    n += i;
     result[n] = 0;
+    return n;
 }
+
+// The character append: the way plain units and escape results reach the result
+// buffer. A '%' is doubled while there is room for the second one, so that the
+// result can be used where the host expands '%' again; a pair is written whole or
+// not at all. A plain unit is never '%' (that starts a specifier), and a surrogate
+// half in the format string is a unit like any other.
+uint64_t AppendCodePoint(char16_t* result, uint64_t n, char32_t c) {
+    if (c == 0 || c > 0x10FFFF) return n;
+    if (c <= 0xFFFF) {
+        n = PutResultUnit(result, n, char16_t(c));
+        return c == u'%' ? PutResultUnit(result, n, u'%') : n;
+    }
+    if (ResultRoom(n) < 2) return n;
+    const char16_t pair[2] = {HighSurrogate(c), LowSurrogate(c)};
+    return PutResultUnits(result, n, pair, 2);
+}
+
+// Appends the `length` units of a specifier text, as much of it as fits; a
+// surrogate pair that would be cut in two is left out whole.
+uint64_t AppendSpecifierText(char16_t* result, uint64_t n, const char16_t* text, size_t length) {
+    uint64_t count = length;
+    if (count > ResultRoom(n)) {
+        count = ResultRoom(n);
+        if (count > 0 && SurrogateClass(text[count - 1]) == 1 && SurrogateClass(text[count]) == 2) --count;
+    }
+    return PutResultUnits(result, n, text, count);
+}
+
+// Where the walk over the format string stands: the scan position, the result's
+// length and the last number of a numeric conversion.
+struct WalkState {
+    const char16_t* scan;
+    uint64_t n;
+    uint32_t lastNumber;
+};
 
 void ReplaceDigits(char16_t* text, const char16_t* nativeDigits) {
     for (; *text != 0; ++text) {
@@ -87,8 +174,8 @@ void ReplaceDigits(char16_t* text, const char16_t* nativeDigits) {
     }
 }
 
-void ChangeCase(char16_t* text, CaseMode mode) {
-    for (; *text != 0; ++text) *text = mode == CaseMode::Upper ? AsciiUpper(*text) : AsciiLower(*text);
+void ChangeCase(char16_t* text, bool upper) {
+    for (; *text != 0; ++text) *text = upper ? AsciiUpper(*text) : AsciiLower(*text);
 }
 
 // The engine's own conversions: %%, %@, %n, %t and the fallback, which writes the
@@ -103,23 +190,42 @@ bool RunEngineConversion(char16_t conversion, const DateTimeValue& value, Specif
     }
 }
 
-// Reads one conversion specifier, from the '%' at `scan`, and appends its text.
-// Leaves `scan` on the specifier's last unit: the conversion character, the final
-// '}' of a padding clause, or the NUL that ended the format string.
-void FormatSpecifier(const char16_t*& scan, const DateTimeValue& value, const FormatContext& context,
-                     uint32_t& lastNumber, char16_t* result, uint64_t& n) {
+// The steps after the conversion, in their order: Roman numeral and ordinal suffix
+// of a numeric conversion, native digits, case, padding clause. Returns the length
+// of the text they leave.
+size_t PostProcess(char16_t* specifier, uint8_t flags, const ConversionOutcome& outcome, bool clauseAllowed,
+                   const FormatContext& context, const char16_t*& scan) {
+    if (outcome.numeric) {
+        if ((flags & RomanFlag) != 0 && outcome.romanValue != 0) {
+            WriteRomanNumeral(outcome.romanValue, specifier, (flags & AlternateFlag) != 0);
+        }
+        if ((flags & OrdinalFlag) != 0) AppendOrdinalSuffix(outcome.lastNumber, specifier);
+    }
+    if ((flags & NativeDigitsFlag) != 0 && context.nativeDigits[0] != 0) ReplaceDigits(specifier, context.nativeDigits);
+    if ((flags & CaseFlags) != 0) ChangeCase(specifier, (flags & UpperCaseFlag) != 0);
+    if (clauseAllowed && scan[1] == u'{') ApplyPaddingClause(&scan, specifier);
+    return TextLength(specifier);
+}
+
+// Reads one conversion specifier, from the '%' at the scan position, and appends
+// its text. Leaves the scan position on the specifier's last unit: the conversion
+// character, the final '}' of a padding clause, or the NUL that ended the format
+// string.
+void FormatSpecifier(WalkState& walk, const DateTimeValue& value, const FormatContext& context, char16_t* result) {
+    const char16_t*& scan = walk.scan;
     ++scan;
-    Flags flags;
-    while (IsModifierFlag(*scan)) RecordFlag(*scan++, flags);
+    uint8_t flags = 0;
+    for (uint8_t bit; (bit = ModifierFlagBit(*scan)) != 0; ++scan) flags = RecordFlag(flags, bit);
     const char16_t conversion = *scan;
     if (conversion == 0) return;
 
     char16_t specifier[SpecifierCapacity];
     specifier[0] = 0;
     SpecifierWriter out{specifier, 0};
-    ConversionOutcome outcome{false, lastNumber, 0};
+    ConversionOutcome outcome{false, walk.lastNumber, 0};
     bool clauseAllowed = true;
-    if (!RunConversion(conversion, flags.alternate, flags.english, value, context, out, outcome)) {
+    if (!RunConversion(conversion, (flags & AlternateFlag) != 0, (flags & EnglishFlag) != 0, value, context, out,
+                       outcome)) {
         clauseAllowed = RunEngineConversion(conversion, value, out);
         // A character beyond the Basic Multilingual Plane is the fallback's
         // conversion character whole: both units of its pair are the specifier
@@ -127,41 +233,18 @@ void FormatSpecifier(const char16_t*& scan, const DateTimeValue& value, const Fo
         if (SurrogateClass(conversion) == 1 && SurrogateClass(scan[1]) == 2) out.Put(*++scan);
     }
     if (specifier[0] == 0) return;
+    if (outcome.numeric) walk.lastNumber = outcome.lastNumber;
 
-    if (outcome.numeric) {
-        lastNumber = outcome.lastNumber;
-        if (flags.roman && outcome.romanValue != 0) WriteRomanNumeral(outcome.romanValue, specifier, flags.alternate);
-        if (flags.ordinal) AppendOrdinalSuffix(lastNumber, specifier);
+    // Without flags for them and without a clause, the steps after the conversion
+    // change nothing, and the writer knows the text's length.
+    size_t length = out.length;
+    if ((flags & PostProcessingFlags) != 0 || (clauseAllowed && scan[1] == u'{')) {
+        length = PostProcess(specifier, flags, outcome, clauseAllowed, context, scan);
     }
-    if (flags.nativeDigits && context.nativeDigits[0] != 0) ReplaceDigits(specifier, context.nativeDigits);
-    if (flags.caseMode != CaseMode::None) ChangeCase(specifier, flags.caseMode);
-    if (clauseAllowed && scan[1] == u'{') ApplyPaddingClause(&scan, specifier);
-    AppendSpecifierText(result, n, specifier);
+    walk.n = AppendSpecifierText(result, walk.n, specifier, length);
 }
 
 }  // namespace
-
-void SpecifierWriter::Put(char16_t unit) {
-    if (length + 1 < SpecifierCapacity) {
-        text[length++] = unit;
-        text[length] = 0;
-    }
-}
-
-void SpecifierWriter::PutText(const char16_t* source) {
-    while (*source != 0) Put(*source++);
-}
-
-void SpecifierWriter::PutNumber(uint32_t value, unsigned width, char16_t pad) {
-    char16_t digits[10];
-    unsigned count = 0;
-    do {
-        digits[count++] = char16_t(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (unsigned i = count; i < width; ++i) Put(pad);
-    while (count > 0) Put(digits[--count]);
-}
 
 void SpecifierWriter::PutSigned64(int64_t value) {
     // The magnitude is taken in unsigned arithmetic so that INT64_MIN has one too.
@@ -180,10 +263,10 @@ int SpecifierWriter::Room() const { return int(SpecifierCapacity - length); }
 
 void SpecifierWriter::Commit(int written) {
     if (written > 0) {
-        // The call wrote its text and NUL within Room(); find the NUL it wrote.
-        size_t end = length;
-        while (end + 1 < SpecifierCapacity && text[end] != 0) ++end;
-        length = end;
+        // The call wrote its text and NUL within Room(); find the NUL it wrote. The
+        // buffer's last unit ends the text in any case, so it stops the search.
+        text[SpecifierCapacity - 1] = 0;
+        length = size_t(TextEnd(text + length) - text);
     }
     text[length] = 0;
 }
@@ -205,17 +288,25 @@ bool UsableZoneName(const uint8_t* data, uint32_t type, uint32_t size,
 }
 
 void ReadFormatContext(int32_t utc, FormatContext& context) {
-    std::memset(&context, 0, sizeof context);
     context.utc = utc;
+    context.zoneState = platform::ZoneUnknown;
+    context.zoneBias = 0;
+    // The zone record is cleared where it is read: the biases, and each name's
+    // first unit. The platform fills the whole record, and no unit of a name after
+    // its NUL is ever read, so clearing the rest would change nothing.
+    platform::ZoneInformation& zone = context.zone;
+    zone.bias = 0;
+    zone.standardBias = 0;
+    zone.daylightBias = 0;
+    zone.standardName[0] = 0;
+    zone.daylightName[0] = 0;
     if (utc != 0) {
-        CopyBounded(context.standardName, u"UTC");
+        CopyBounded(zone.standardName, u"UTC");
         uint8_t data[platform::RegistryValueCapacity];
         uint32_t type = 0;
         uint32_t size = 0;
-        if (platform::ReadUtcZoneValue(data, type, size)) UsableZoneName(data, type, size, context.standardName);
+        if (platform::ReadUtcZoneValue(data, type, size)) UsableZoneName(data, type, size, zone.standardName);
     } else {
-        platform::ZoneInformation zone;
-        std::memset(&zone, 0, sizeof zone);
         context.zoneState = platform::ReadTimeZone(zone);
         switch (context.zoneState) {
             case platform::ZoneStandard: context.zoneBias = zone.bias + zone.standardBias; break;
@@ -223,10 +314,8 @@ void ReadFormatContext(int32_t utc, FormatContext& context) {
             case platform::ZoneUnknown: context.zoneBias = zone.bias; break;
             default: context.zoneBias = 0; break;
         }
-        std::memcpy(context.standardName, zone.standardName, sizeof context.standardName);
-        std::memcpy(context.daylightName, zone.daylightName, sizeof context.daylightName);
-        context.standardName[platform::ZoneNameCapacity - 1] = 0;
-        context.daylightName[platform::ZoneNameCapacity - 1] = 0;
+        zone.standardName[platform::ZoneNameCapacity - 1] = 0;
+        zone.daylightName[platform::ZoneNameCapacity - 1] = 0;
     }
     // Ten digits are needed; a locale whose native digits are the ASCII ones
     // (first unit '0') leaves the text as it is.
@@ -238,25 +327,62 @@ void ReadFormatContext(int32_t utc, FormatContext& context) {
 int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc) {
     if (format == nullptr || result == nullptr) return -1;
     result[0] = 0;
-    uint64_t n = 0;
-    uint32_t lastNumber = 0;
     FormatContext context;
     ReadFormatContext(utc, context);
     if (*format == 0) return 0;
 
+    // The walk's state is kept in these locals, and handed over to the functions
+    // that read a whole specifier or escape sequence only when one comes.
     const char16_t* scan = format;
-    for (;;) {
-        if (*scan == u'%') {
-            FormatSpecifier(scan, value, context, lastNumber, result, n);
-        } else if (*scan == u'\\') {
-            AppendCodePoint(result, n, DecodeEscape(scan));
+    uint64_t n = 0;
+    uint32_t lastNumber = 0;
+    // After each item the scan position rests on the item's last unit; the walk
+    // stops when that unit is NUL, and otherwise at the NUL after it. The two fast
+    // items below end on a unit that is never NUL.
+    for (const char16_t* last = scan; *scan != 0; scan = last + 1) {
+        const char16_t unit = *scan;
+        if (unit == u'%') {
+            // The most common specifier, a numeric conversion without flags and
+            // without a padding clause, has its number as its text, which no step
+            // after the conversion would change: the number goes to the result
+            // straight. A flag or a NUL is never a numeric conversion, so scan[2]
+            // is read only after a conversion character.
+            const NumericConversion* numeric = FindNumericConversion(scan[1]);
+            if (numeric != nullptr && scan[2] != u'{') {
+                lastNumber = NumberOf(numeric->field, value);
+                n = PutResultNumber(result, n, lastNumber, numeric->pattern);
+                last = scan + 1;
+                continue;
+            }
+            // A name read whole from the locale, without flags and without a
+            // padding clause, needs no step after the conversion either: while the
+            // specifier buffer's room is free in the result, it is read straight
+            // into the result.
+            uint32_t locale = 0;
+            uint32_t type = 0;
+            if (FindLocaleName(scan[1], false, value, locale, type) && scan[2] != u'{' &&
+                ResultRoom(n) >= SpecifierCapacity - 1) {
+                n = PutResultLocaleText(result, n, locale, type);
+                last = scan + 1;
+                continue;
+            }
+            WalkState walk{scan, n, lastNumber};
+            FormatSpecifier(walk, value, context, result);
+            last = walk.scan;
+            n = walk.n;
+            lastNumber = walk.lastNumber;
+        } else if (unit != u'\\') {
+            // The character append of a plain unit, which is never '%' or NUL.
+            n = PutResultUnit(result, n, unit);
+            last = scan;
+            continue;
         } else {
-            AppendCodePoint(result, n, *scan);
+            const char16_t* escape = scan;
+            const char32_t c = DecodeEscape(escape);
+            n = AppendCodePoint(result, n, c);
+            last = escape;
         }
-        // The scan position rests on the item's last unit.
-        if (*scan == 0) break;
-        ++scan;
-        if (*scan == 0) break;
+        if (*last == 0) break;
     }
     return int64_t(n);
 }

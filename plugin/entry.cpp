@@ -14,8 +14,9 @@ using namespace horalux;
 extern "C" int f_horalux(char16_t* buffer) {
     if (buffer == nullptr) return FunctionNoBuffer;
     // The engine empties the host's buffer before it reads the format string, so
-    // the format string is read from this copy.
-    char16_t format[FormatCapacity] = {};
+    // the format string is read from this copy. It is not cleared first: the copy
+    // is NUL-terminated and nothing reads past its NUL.
+    char16_t format[FormatCapacity];
     DateTimeValue value = {};
     int32_t utc = 0;
 

@@ -18,6 +18,16 @@ inline size_t TextLength(const char16_t* text) {
     return n;
 }
 
+// The terminating NUL of `text`.
+inline const char16_t* TextEnd(const char16_t* text) {
+    while (*text != 0) ++text;
+    return text;
+}
+inline char16_t* TextEnd(char16_t* text) {
+    while (*text != 0) ++text;
+    return text;
+}
+
 // Copies `source` into `target` of `capacity` units (capacity >= 1); the copy is
 // cut so that it and its NUL fit. Returns the number of units copied.
 inline size_t CopyBounded(char16_t* target, size_t capacity, const char16_t* source) {
