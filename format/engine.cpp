@@ -360,8 +360,8 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
             // into the result.
             uint32_t locale = 0;
             uint32_t type = 0;
-            if (FindLocaleName(scan[1], false, value, locale, type) && scan[2] != u'{' &&
-                ResultRoom(n) >= SpecifierCapacity - 1) {
+            if (ModifierFlagBit(scan[1]) == 0 && FindLocaleName(scan[1], false, value, locale, type) &&
+                scan[2] != u'{' && ResultRoom(n) >= SpecifierCapacity - 1) {
                 n = PutResultLocaleText(result, n, locale, type);
                 last = scan + 1;
                 continue;
