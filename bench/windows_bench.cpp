@@ -2,17 +2,25 @@
 // UTC value beside the Windows CRT's wcsftime for the same fields, and beside the
 // platform reads that every call makes (the floor).
 //
-//   horalux_bench_windows [--dll PATH] [--rounds N] [--batch-ms MS]
+//   horalux_bench_windows [--dll PATH] [--rounds N] [--batch-ms MS] [--pairs N] [--pair-ms MS]
 //
 // Each case runs in batches of a fixed number of calls, chosen so that one batch
-// takes about MS milliseconds; the cases take turns, round after round, so that a
-// slow moment of a shared machine falls on all of them alike. The result of a case
-// is the median over the rounds of the time per call. Writes JSON on standard
-// output.
+// takes about --batch-ms milliseconds; the cases take turns, round after round, so
+// that a slow moment of a shared machine falls on all of them alike. The result of
+// a case is the median over the rounds of the time per call.
+//
+// The ratios that the targets are about are then measured in pairs: a short batch
+// (--pair-ms) of one case right beside one of the other, in turn AB and BA, --pairs
+// times; the ratio is the median of the pairs' ratios. The registry read under the
+// UTC floor varies by tens of percent from one moment to the next on a shared
+// machine, and only cases timed side by side see the same moment.
+//
+// Writes JSON on standard output.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
@@ -44,7 +52,19 @@ struct Case {
     std::vector<double> samples;
 };
 
-enum Kind { CallKind, WcsftimeKind, FloorLocalKind, FloorUtcKind, ZoneKind, DigitsKind, RegistryKind, DayNameKind };
+enum Kind {
+    CallKind,
+    WcsftimeKind,
+    FloorLocalKind,
+    FloorUtcKind,
+    FloorLongKind,
+    ZoneKind,
+    DigitsKind,
+    RegistryKind,
+    DayNameKind,
+    MonthNameKind,
+    DesignatorKind,
+};
 
 wchar_t buffer[BufferUnits];
 wchar_t scratch[2048];
@@ -76,6 +96,14 @@ void ReadUtcRegistryValue() {
     RegCloseKey(key);
 }
 
+// The names that the long format reads besides: the day and month of the moment
+// and its designator (13:05 is PM).
+void ReadLongFormatNames() {
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME2, scratch, 2048);
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME3, scratch, 2048);
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_S2359, scratch, 2048);
+}
+
 void Run(const Case& c, long count) {
     const std::tm tm = horalux::bench::BenchTm();
     const size_t bytes = (c.argument.size() + 1) * sizeof(wchar_t);
@@ -95,10 +123,17 @@ void Run(const Case& c, long count) {
                 ReadUtcRegistryValue();
                 ReadNativeDigits();
                 break;
+            case FloorLongKind:
+                ReadZone();
+                ReadNativeDigits();
+                ReadLongFormatNames();
+                break;
             case ZoneKind: ReadZone(); break;
             case DigitsKind: ReadNativeDigits(); break;
             case RegistryKind: ReadUtcRegistryValue(); break;
             case DayNameKind: GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME2, scratch, 2048); break;
+            case MonthNameKind: GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME3, scratch, 2048); break;
+            case DesignatorKind: GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_S2359, scratch, 2048); break;
         }
     }
 }
@@ -165,12 +200,16 @@ std::wstring Wide(const char16_t* text) {
 
 int wmain(int argc, wchar_t** argv) {
     std::wstring dll = L"plugins\\Horalux.dll";
-    int rounds = 15;
+    int roundCount = 15;
     double batchMs = 20;
+    int pairCount = 101;
+    double pairMs = 2;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::wcscmp(argv[i], L"--dll") == 0) dll = argv[i + 1];
-        else if (std::wcscmp(argv[i], L"--rounds") == 0) rounds = _wtoi(argv[i + 1]);
+        else if (std::wcscmp(argv[i], L"--rounds") == 0) roundCount = _wtoi(argv[i + 1]);
         else if (std::wcscmp(argv[i], L"--batch-ms") == 0) batchMs = _wtof(argv[i + 1]);
+        else if (std::wcscmp(argv[i], L"--pairs") == 0) pairCount = _wtoi(argv[i + 1]);
+        else if (std::wcscmp(argv[i], L"--pair-ms") == 0) pairMs = _wtof(argv[i + 1]);
     }
     if (dll.find(L'\\') != std::wstring::npos && dll.find(L':') == std::wstring::npos) {
         // Relative to this program, whatever the working directory.
@@ -205,23 +244,89 @@ int wmain(int argc, wchar_t** argv) {
         cases.push_back({"call/utc/" + name, Wide(u"" HORALUX_BENCH_MOMENT "Z,") + Wide(f.horalux), nullptr,
                          CallKind, 0, 0, {}});
     }
+    // A format of one plain character: what a call costs besides the reads and
+    // the formatting.
+    cases.push_back({"call/local/plain", Wide(u"" HORALUX_BENCH_MOMENT ",x"), nullptr, CallKind, 0, 0, {}});
+    cases.push_back({"call/utc/plain", Wide(u"" HORALUX_BENCH_MOMENT "Z,x"), nullptr, CallKind, 0, 0, {}});
     cases.push_back({"floor/local", L"", nullptr, FloorLocalKind, 0, 0, {}});
     cases.push_back({"floor/utc", L"", nullptr, FloorUtcKind, 0, 0, {}});
+    cases.push_back({"floor/local+names", L"", nullptr, FloorLongKind, 0, 0, {}});
     cases.push_back({"read/GetTimeZoneInformation", L"", nullptr, ZoneKind, 0, 0, {}});
-    cases.push_back({"read/GetLocaleInfoW(SNATIVEDIGITS)", L"", nullptr, DigitsKind, 0, 0, {}});
+    cases.push_back({"read/GetLocaleInfoW SNATIVEDIGITS", L"", nullptr, DigitsKind, 0, 0, {}});
     cases.push_back({"read/registry UTC Dlt", L"", nullptr, RegistryKind, 0, 0, {}});
-    cases.push_back({"read/GetLocaleInfoW(SDAYNAME2)", L"", nullptr, DayNameKind, 0, 0, {}});
+    cases.push_back({"read/GetLocaleInfoW SDAYNAME2", L"", nullptr, DayNameKind, 0, 0, {}});
+    cases.push_back({"read/GetLocaleInfoW SMONTHNAME3", L"", nullptr, MonthNameKind, 0, 0, {}});
+    cases.push_back({"read/GetLocaleInfoW S2359", L"", nullptr, DesignatorKind, 0, 0, {}});
 
     for (Case& c : cases) c.batch = Calibrate(c, batchMs * 1e6);
-    for (int round = 0; round < rounds; ++round) {
-        for (Case& c : cases) {
+    // rounds[r][i]: the time per call of case i in round r, kept in order so that
+    // cases can be compared round by round.
+    std::vector<std::vector<double>> rounds(size_t(roundCount), std::vector<double>(cases.size()));
+    for (int round = 0; round < roundCount; ++round) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            Case& c = cases[i];
             const double start = Now();
             Run(c, c.batch);
-            c.samples.push_back((Now() - start) / double(c.batch));
+            rounds[size_t(round)][i] = (Now() - start) / double(c.batch);
+            c.samples.push_back(rounds[size_t(round)][i]);
         }
     }
 
-    std::printf("{\n  \"rounds\": %d,\n  \"cases\": [\n", rounds);
+    // The comparisons, by case names: the first case's time over the second's.
+    const char* const comparisons[][2] = {
+        {"call/local/short", "wcsftime/short"},  {"call/local/long", "wcsftime/long"},
+        {"call/utc/short", "floor/utc"},         {"call/utc/long", "floor/utc"},
+        {"call/utc/extended", "floor/utc"},      {"call/utc/plain", "floor/utc"},
+        {"call/local/short", "floor/local"},     {"call/local/long", "floor/local"},
+        {"call/local/long", "floor/local+names"}, {"call/local/plain", "floor/local"},
+    };
+    auto find = [&cases](const char* name) -> Case& {
+        for (Case& c : cases) {
+            if (c.name == name) return c;
+        }
+        std::fprintf(stderr, "no case %s\n", name);
+        std::exit(1);
+    };
+    struct PairResult {
+        double ratio, lowRatio, highRatio, difference;
+    };
+    std::vector<PairResult> pairResults;
+    for (const auto& comparison : comparisons) {
+        Case& a = find(comparison[0]);
+        Case& b = find(comparison[1]);
+        const long batchA = std::max(1L, long(double(a.batch) * pairMs / batchMs));
+        const long batchB = std::max(1L, long(double(b.batch) * pairMs / batchMs));
+        std::vector<double> ratios;
+        std::vector<double> differences;
+        for (int pair = 0; pair < pairCount; ++pair) {
+            double times[2];
+            for (int k = 0; k < 2; ++k) {
+                // AB, then BA in the next pair.
+                const bool first = (k == 0) == (pair % 2 == 0);
+                Case& c = first ? a : b;
+                const long count = first ? batchA : batchB;
+                const double start = Now();
+                Run(c, count);
+                times[first ? 0 : 1] = (Now() - start) / double(count);
+            }
+            ratios.push_back(times[0] / times[1]);
+            differences.push_back(times[0] - times[1]);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::sort(differences.begin(), differences.end());
+        const size_t m = ratios.size();
+        pairResults.push_back({ratios[m / 2], ratios[m / 4], ratios[m - 1 - m / 4], differences[m / 2]});
+    }
+
+    std::printf("{\n  \"rounds\": %d,\n  \"pairs\": %d,\n  \"comparisons\": [\n", roundCount, pairCount);
+    for (size_t i = 0; i < pairResults.size(); ++i) {
+        const PairResult& r = pairResults[i];
+        std::printf("    {\"a\": %s, \"b\": %s, \"ratio\": %.4f, \"low\": %.4f, \"high\": %.4f, "
+                    "\"difference_ns\": %.1f}%s\n",
+                    Quoted(comparisons[i][0]).c_str(), Quoted(comparisons[i][1]).c_str(), r.ratio, r.lowRatio,
+                    r.highRatio, r.difference, i + 1 < pairResults.size() ? "," : "");
+    }
+    std::printf("  ],\n  \"cases\": [\n");
     for (size_t i = 0; i < cases.size(); ++i) {
         Case& c = cases[i];
         std::sort(c.samples.begin(), c.samples.end());
@@ -236,10 +341,16 @@ int wmain(int argc, wchar_t** argv) {
             ucrtWcsftime(scratch, 2048, c.wide, &tm);
             result = Utf8(scratch);
         }
+        std::string samples;
+        for (size_t r = 0; r < rounds.size(); ++r) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%s%.1f", r == 0 ? "" : ", ", rounds[r][i]);
+            samples += number;
+        }
         std::printf("    {\"name\": %s, \"ns_per_call\": %.1f, \"min_ns\": %.1f, \"max_ns\": %.1f, \"batch\": %ld, "
-                    "\"result\": %s}%s\n",
+                    "\"result\": %s,\n     \"rounds\": [%s]}%s\n",
                     Quoted(c.name).c_str(), c.nsPerCall, c.samples.front(), c.samples.back(), c.batch,
-                    Quoted(result).c_str(), i + 1 < cases.size() ? "," : "");
+                    Quoted(result).c_str(), samples.c_str(), i + 1 < cases.size() ? "," : "");
     }
     std::printf("  ]\n}\n");
     return 0;

@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""Draws the benchmark chart from bench/report.py's JSON.
+
+usage: chart.py RESULTS_JSON OUT_PNG
+
+Three panels, one group of bars per format: native time per call, native
+instructions per call (callgrind), and time per call under Wine with the floor
+of platform reads beside it. The scales are logarithmic, since a read of the
+registry under Wine takes a hundred times as long as formatting.
+"""
+import json
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+FORMATS = ["short", "long", "extended"]
+
+NATIVE_SERIES = [
+    ("wcsftime", "glibc wcsftime", "#777777"),
+    ("strftime", "glibc strftime", "#bbbbbb"),
+    ("engine/own", "engine's own work", "#1b9e77"),
+    ("engine/test", "engine, test platform", "#66c2a5"),
+    ("call/test", "whole call, test platform", "#7570b3"),
+    ("engine/native", "engine, C library platform", "#e6ab02"),
+    ("call/native", "whole call, C library platform", "#d95f02"),
+]
+
+WINE_SERIES = [
+    ("wcsftime", "CRT wcsftime", "#777777"),
+    ("call/local", "f_horalux, local value", "#7570b3"),
+    ("floor/local", "floor, local value", "#cab2d6"),
+    ("call/utc", "f_horalux, UTC value", "#d95f02"),
+    ("floor/utc", "floor, UTC value", "#fdbf6f"),
+]
+
+
+def grouped_bars(ax, series, value_of, title, unit):
+    width = 0.8 / len(series)
+    for i, (key, label, color) in enumerate(series):
+        xs, ys = [], []
+        for j, fmt in enumerate(FORMATS):
+            value = value_of(key, fmt)
+            if value:
+                xs.append(j - 0.4 + width * (i + 0.5))
+                ys.append(value)
+        bars = ax.bar(xs, ys, width, label=label, color=color)
+        for bar, y in zip(bars, ys):
+            text = f"{y / 1000:.1f}k" if y >= 10000 else f"{y:.0f}"
+            ax.annotate(text, (bar.get_x() + bar.get_width() / 2, y), ha="center", va="bottom",
+                        fontsize=6, rotation=90, xytext=(0, 2), textcoords="offset points")
+    ax.set_yscale("log")
+    ax.set_xticks(range(len(FORMATS)))
+    ax.set_xticklabels(FORMATS)
+    ax.set_title(title, fontsize=10)
+    ax.set_ylabel(unit)
+    ax.grid(axis="y", which="both", alpha=0.25)
+    ax.margins(y=0.12)
+    ax.legend(fontsize=7, loc="upper center", bbox_to_anchor=(0.5, -0.08), ncol=2, frameon=False)
+
+
+def main():
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    with open(sys.argv[1], encoding="utf-8") as f:
+        results = json.load(f)
+    native = results["native"]
+    wine = results["windows"]
+
+    def native_value(field):
+        return lambda key, fmt: (native.get(f"{key}/{fmt}") or {}).get(field)
+
+    def wine_value(key, fmt):
+        if key.startswith("floor/"):
+            # The same floor stands beside every format (the long format's names aside).
+            if key == "floor/local" and fmt == "long" and "floor/local+names" in wine:
+                return wine["floor/local+names"]["ns"]
+            return (wine.get(key) or {}).get("ns")
+        return (wine.get(f"{key}/{fmt}") or {}).get("ns")
+
+    fig, axes = plt.subplots(1, 3, figsize=(15, 6))
+    grouped_bars(axes[0], [s for s in NATIVE_SERIES if s[0] != "engine/own"], native_value("ns"),
+                 "Native: time per call", "ns per call (log)")
+    grouped_bars(axes[1], NATIVE_SERIES, native_value("instructions"),
+                 "Native: instructions per call (callgrind)", "instructions per call (log)")
+    grouped_bars(axes[2], WINE_SERIES, wine_value, "Wine, real Horalux.dll: time per call", "ns per call (log)")
+    env = results.get("environment", {})
+    fig.suptitle(f"@HORALUX against the C library — {env.get('date', '')}, {env.get('cpu', '')}", fontsize=11)
+    fig.tight_layout()
+    fig.savefig(sys.argv[2], dpi=110)
+
+
+if __name__ == "__main__":
+    main()

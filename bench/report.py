@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Merges the benchmark outputs into one JSON file and prints the markdown tables.
+
+usage: report.py GBENCH_JSON CALLGRIND_JSON WINDOWS_JSON ENVIRONMENT_JSON OUT_JSON
+
+GBENCH_JSON       Google Benchmark's --benchmark_out of horalux_bench (median aggregates)
+CALLGRIND_JSON    bench/callgrind.py's instructions per call
+WINDOWS_JSON      horalux_bench_windows's output under Wine
+ENVIRONMENT_JSON  what bench/run found out about the machine and the tools
+
+The markdown goes to standard output; OUT_JSON gets everything that the chart and
+the README need.
+"""
+import json
+import sys
+
+FORMATS = ["short", "long", "extended"]
+
+# Native cases in the order of the table: (case prefix, label).
+NATIVE_ROWS = [
+    ("strftime", "glibc `strftime`"),
+    ("wcsftime", "glibc `wcsftime`"),
+    ("engine/test", "engine (`FormatDateTime`), test platform"),
+    ("engine/native", "engine, C library platform"),
+    ("call/test", "whole call (`f_horalux`), test platform"),
+    ("call/native", "whole call, C library platform"),
+]
+
+WINDOWS_ROWS = [
+    ("wcsftime", "CRT `wcsftime` (ucrtbase)"),
+    ("call/local", "`f_horalux`, local value"),
+    ("call/utc", "`f_horalux`, UTC value"),
+]
+
+WINDOWS_READS = [
+    ("floor/local", "floor, local value: `GetTimeZoneInformation` + `GetLocaleInfoW(LOCALE_SNATIVEDIGITS)`"),
+    ("floor/utc", "floor, UTC value: registry `Dlt` of the UTC zone + `GetLocaleInfoW(LOCALE_SNATIVEDIGITS)`"),
+    ("floor/local+names", "floor of the long format, local value: the above and the day, month and PM names"),
+    ("call/local/plain", "`f_horalux`, local value, format `x`"),
+    ("call/utc/plain", "`f_horalux`, UTC value, format `x`"),
+    ("read/GetTimeZoneInformation", "`GetTimeZoneInformation`"),
+    ("read/GetLocaleInfoW SNATIVEDIGITS", "`GetLocaleInfoW(LOCALE_SNATIVEDIGITS)`"),
+    ("read/registry UTC Dlt", "`RegOpenKeyExW` + `RegQueryValueExW(\"Dlt\")` + `RegCloseKey`"),
+    ("read/GetLocaleInfoW SDAYNAME2", "`GetLocaleInfoW(LOCALE_SDAYNAME2)`"),
+    ("read/GetLocaleInfoW SMONTHNAME3", "`GetLocaleInfoW(LOCALE_SMONTHNAME3)`"),
+    ("read/GetLocaleInfoW S2359", "`GetLocaleInfoW(LOCALE_S2359)`"),
+]
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def native_times(gbench):
+    """Median CPU time per call in ns by case name."""
+    times = {}
+    for b in gbench["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        name = b.get("run_name", b["name"])
+        unit = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        if b.get("run_type") == "aggregate" or name not in times:
+            times[name] = b["cpu_time"] * unit
+    return times
+
+
+def fmt_ns(value):
+    if value is None:
+        return "—"
+    if value >= 10000:
+        return f"{value / 1000:,.1f} µs"
+    return f"{value:,.0f}"
+
+
+def fmt_count(value):
+    return "—" if value is None else f"{value:,.0f}"
+
+
+def fmt_ratio(value):
+    return "—" if value is None else f"{value:.2f}"
+
+
+def ratio(a, b):
+    return None if a is None or b is None or b == 0 else a / b
+
+
+def main():
+    if len(sys.argv) != 6:
+        raise SystemExit(__doc__)
+    gbench, callgrind, windows, environment = (load(p) for p in sys.argv[1:5])
+    times = native_times(gbench)
+    counts = callgrind["cases"]
+
+    native = {}
+    for fmt in FORMATS:
+        for prefix, _ in NATIVE_ROWS:
+            case = f"{prefix}/{fmt}"
+            if case not in times and case not in counts:
+                continue
+            native[case] = {
+                "ns": times.get(case),
+                "instructions": counts.get(case, {}).get("instructions"),
+                "platform_instructions": counts.get(case, {}).get("platform"),
+            }
+        own = native.get(f"engine/test/{fmt}")
+        if own and own["instructions"] is not None:
+            native[f"engine/own/{fmt}"] = {
+                "ns": None,
+                "instructions": own["instructions"] - own["platform_instructions"],
+                "platform_instructions": 0,
+            }
+
+    wine = {c["name"]: c for c in windows["cases"]}
+    comparisons = {(c["a"], c["b"]): c for c in windows["comparisons"]}
+
+    def target(label, measured, limit, note=""):
+        return {"target": label, "measured": measured, "limit": limit,
+                "met": measured is not None and measured <= limit, "note": note}
+
+    wcs = {fmt: native.get(f"wcsftime/{fmt}", {}).get("instructions") for fmt in FORMATS}
+    targets = [
+        target("engine's own instructions, short format, × glibc `wcsftime`",
+               ratio(native["engine/own/short"]["instructions"], wcs["short"]), 0.5),
+        target("engine's own instructions, long format, × glibc `wcsftime`",
+               ratio(native["engine/own/long"]["instructions"], wcs["long"]), 0.8),
+    ]
+    for fmt in ["short", "long"]:
+        c = comparisons.get((f"call/local/{fmt}", f"wcsftime/{fmt}"))
+        floor_name = "floor/local" if fmt == "short" else "floor/local+names"
+        floor = comparisons.get((f"call/local/{fmt}", floor_name))
+        note = ""
+        if c and floor:
+            # The reads that the format needs, over wcsftime: how much of the limit
+            # they take before the plug-in does any work of its own.
+            floor_over_wcs = c["ratio"] / floor["ratio"]
+            note = f"its platform reads alone take {floor_over_wcs:.2f} × `wcsftime`"
+        targets.append(target(f"Wine: whole call, local value, {fmt} format, × CRT `wcsftime`",
+                              c["ratio"] if c else None, 1.3, note))
+    for fmt in ["short", "long", "extended"]:
+        c = comparisons.get((f"call/utc/{fmt}", "floor/utc"))
+        targets.append(target(f"Wine: whole call, UTC value, {fmt} format, × floor",
+                              c["ratio"] if c else None, 1.05,
+                              "" if fmt != "extended" else "no `wcsftime` equivalent; shown for completeness"))
+
+    out = {
+        "environment": environment,
+        "native": native,
+        "callgrind_count": callgrind["count"],
+        "windows": {name: {"ns": c["ns_per_call"], "result": c.get("result", "")} for name, c in wine.items()},
+        "windows_rounds": windows["rounds"],
+        "windows_pairs": windows["pairs"],
+        "comparisons": windows["comparisons"],
+        "targets": targets,
+    }
+    with open(sys.argv[5], "w", encoding="utf-8") as f:
+        json.dump(out, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+    env = environment
+    lines = []
+    lines.append(f"Native: {env.get('cpu', '?')}, {env.get('compiler', '?')} `-O2`, {env.get('libc', '?')}, "
+                 f"locale C.UTF-8, TZ=UTC. Time: median CPU time of {env.get('repetitions', '?')} Google Benchmark "
+                 f"repetitions. Instructions: callgrind, {callgrind['count']} calls per case after a warm-up.")
+    lines.append("")
+    lines.append("| Case | Format | ns/call | × `wcsftime` | instructions/call | × `wcsftime` | of which platform |")
+    lines.append("|---|---|--:|--:|--:|--:|--:|")
+    for fmt in FORMATS:
+        base = native.get(f"wcsftime/{fmt}")
+        rows = NATIVE_ROWS + [("engine/own", "engine's own work: test platform, less the platform services")]
+        for prefix, label in rows:
+            row = native.get(f"{prefix}/{fmt}")
+            if row is None:
+                continue
+            ns_ratio = ratio(row["ns"], base["ns"]) if base else None
+            in_ratio = ratio(row["instructions"], base["instructions"]) if base else None
+            platform = row["platform_instructions"]
+            lines.append(f"| {label} | {fmt} | {fmt_ns(row['ns'])} | {fmt_ratio(ns_ratio)} | "
+                         f"{fmt_count(row['instructions'])} | {fmt_ratio(in_ratio)} | "
+                         f"{fmt_count(platform) if platform else '—'} |")
+    lines.append("")
+    lines.append(f"Wine: {env.get('wine', '?')}, {env.get('mingw', '?')} `-O3`, the real `Horalux.dll`, "
+                 f"TZ=UTC, LC_ALL=C.UTF-8. Time: median of {windows['rounds']} rounds, each case in turn. "
+                 f"Ratios: median of {windows['pairs']} pairs of short batches timed side by side.")
+    lines.append("")
+    lines.append("| Case | Format | ns/call | × CRT `wcsftime` | × floor |")
+    lines.append("|---|---|--:|--:|--:|")
+    for fmt in FORMATS:
+        for prefix, label in WINDOWS_ROWS:
+            case = f"{prefix}/{fmt}"
+            if case not in wine:
+                continue
+            by_wcs = comparisons.get((case, f"wcsftime/{fmt}"))
+            floor_name = "floor/utc" if prefix == "call/utc" else (
+                "floor/local+names" if fmt == "long" else "floor/local")
+            by_floor = comparisons.get((case, floor_name)) if prefix.startswith("call") else None
+            lines.append(f"| {label} | {fmt} | {fmt_ns(wine[case]['ns_per_call'])} | "
+                         f"{fmt_ratio(by_wcs['ratio']) if by_wcs else '—'} | "
+                         f"{fmt_ratio(by_floor['ratio']) if by_floor else '—'} |")
+    lines.append("")
+    lines.append("| Platform reads and fixed costs under Wine | ns/call |")
+    lines.append("|---|--:|")
+    for case, label in WINDOWS_READS:
+        if case in wine:
+            lines.append(f"| {label} | {fmt_ns(wine[case]['ns_per_call'])} |")
+    lines.append("")
+    lines.append("| Target | Measured | Limit | Met |")
+    lines.append("|---|--:|--:|---|")
+    for t in targets:
+        met = "yes" if t["met"] else "**no**"
+        note = f" ({t['note']})" if t["note"] else ""
+        lines.append(f"| {t['target']} | {fmt_ratio(t['measured'])} | {t['limit']} | {met}{note} |")
+    print("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
