@@ -159,7 +159,8 @@ def main():
 
     env = environment
     lines = []
-    lines.append(f"Native: {env.get('cpu', '?')}, {env.get('compiler', '?')} `-O2`, {env.get('libc', '?')}, "
+    lines.append(f"Native: {env.get('cpu', '?')} ({env.get('cpus', '?')} CPUs, load {env.get('load_native', '?')}), "
+                 f"{env.get('compiler', '?')} `-O2`, {env.get('libc', '?')}, "
                  f"locale C.UTF-8, TZ=UTC. Time: median CPU time of {env.get('repetitions', '?')} Google Benchmark "
                  f"repetitions. Instructions: callgrind, {callgrind['count']} calls per case after a warm-up.")
     lines.append("")
@@ -179,7 +180,8 @@ def main():
                          f"{fmt_count(row['instructions'])} | {fmt_ratio(in_ratio)} | "
                          f"{fmt_count(platform) if platform else '—'} |")
     lines.append("")
-    lines.append(f"Wine: {env.get('wine', '?')}, {env.get('mingw', '?')} `-O3`, the real `Horalux.dll`, "
+    lines.append(f"Wine: {env.get('wine', '?')} (load {env.get('load_windows', '?')}), {env.get('mingw', '?')} `-O3`, "
+                 f"the real `Horalux.dll`, "
                  f"TZ=UTC, LC_ALL=C.UTF-8. Time: median of {windows['rounds']} rounds, each case in turn. "
                  f"Ratios: median of {windows['pairs']} pairs of short batches timed side by side.")
     lines.append("")

@@ -3,6 +3,7 @@
 // platform reads that every call makes (the floor).
 //
 //   horalux_bench_windows [--dll PATH] [--rounds N] [--batch-ms MS] [--pairs N] [--pair-ms MS]
+//   horalux_bench_windows --probe      prints the median time of a registry read, in ns
 //
 // Each case runs in batches of a fixed number of calls, chosen so that one batch
 // takes about --batch-ms milliseconds; the cases take turns, round after round, so
@@ -204,6 +205,8 @@ int wmain(int argc, wchar_t** argv) {
     double batchMs = 20;
     int pairCount = 101;
     double pairMs = 2;
+    bool probe = false;
+    for (int i = 1; i < argc; ++i) probe = probe || std::wcscmp(argv[i], L"--probe") == 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::wcscmp(argv[i], L"--dll") == 0) dll = argv[i + 1];
         else if (std::wcscmp(argv[i], L"--rounds") == 0) roundCount = _wtoi(argv[i + 1]);
@@ -233,6 +236,20 @@ int wmain(int argc, wchar_t** argv) {
     if (callHoralux == nullptr || ucrtWcsftime == nullptr) {
         std::fprintf(stderr, "f_horalux or ucrtbase's wcsftime not found\n");
         return 1;
+    }
+
+    if (probe) {
+        // The median time of a registry read: bench/run waits until Wine's
+        // services have settled, when it stops falling.
+        std::vector<double> times;
+        for (int i = 0; i < 21; ++i) {
+            const double start = Now();
+            ReadUtcRegistryValue();
+            times.push_back(Now() - start);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%.0f\n", times[times.size() / 2]);
+        return 0;
     }
 
     std::vector<Case> cases;
