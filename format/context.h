@@ -1,5 +1,5 @@
-// What the format engine reads once per call before it walks the format string,
-// the writing of numbers that the engine and the conversions share, and the small
+// What the format engine reads from the platform once per call, the writing of
+// numbers that the engine and the conversions share, and the small
 // writer through which conversions fill the specifier buffer.
 #pragma once
 
@@ -10,19 +10,31 @@
 
 namespace horalux {
 
+// What the engine reads from the platform for one call: the time zone (or, under
+// utc, the UTC zone's name) and the user locale's native digits. Each is read the
+// first time a conversion needs it and kept for the rest of the call, so every
+// specifier of a call sees the same zone and digits, nothing outlives the call,
+// and a call that needs neither makes no platform call at all.
 struct FormatContext {
     int32_t utc;         // 1 when the value is UTC
+    bool zoneRead;       // the four zone fields below are set
     int32_t zoneState;   // platform::ZoneUnknown ... ZoneInvalid; ZoneUnknown under utc
     int32_t zoneBias;    // minutes, UTC = local time + bias; 0 under utc
     // The zone record as read, its names cut to 31 units; under utc only the
     // standard name is set, to the UTC zone's name.
     platform::ZoneInformation zone;
+    bool digitsRead;            // nativeDigits is set
     char16_t nativeDigits[11];  // the ten digits for 0 to 9, or empty when unusable
 };
 
-// Reads the time zone (or, under utc, the UTC zone's name) and the user locale's
-// native digits.
-void ReadFormatContext(int32_t utc, FormatContext& context);
+// Starts the context of a call: nothing read yet.
+void StartFormatContext(int32_t utc, FormatContext& context);
+
+// The context with its zone fields read.
+const FormatContext& WithZone(FormatContext& context);
+
+// The user locale's ten native digits, or an empty text when they cannot be used.
+const char16_t* NativeDigits(FormatContext& context);
 
 // True when the registry data is a usable name for the UTC zone: a REG_SZ whose
 // terminating NUL lies within the `size` bytes read, not empty and shorter than a
@@ -145,6 +157,6 @@ bool FindLocaleName(char16_t conversion, bool english, const DateTimeValue& valu
 // table (the engine's own conversions and the fallback). Every conversion of this
 // table allows a padding clause.
 bool RunConversion(char16_t conversion, bool alternate, bool english, const DateTimeValue& value,
-                   const FormatContext& context, SpecifierWriter& out, ConversionOutcome& outcome);
+                   FormatContext& context, SpecifierWriter& out, ConversionOutcome& outcome);
 
 }  // namespace horalux

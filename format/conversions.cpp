@@ -236,7 +236,7 @@ bool FindLocaleName(char16_t conversion, bool english, const DateTimeValue& valu
 }
 
 bool RunConversion(char16_t conversion, bool alternate, bool english, const DateTimeValue& value,
-                   const FormatContext& context, SpecifierWriter& out, ConversionOutcome& outcome) {
+                   FormatContext& context, SpecifierWriter& out, ConversionOutcome& outcome) {
     if (const NumericConversion* numeric = FindNumericConversion(conversion)) {
         const uint32_t number = NumberOf(numeric->field, value);
         const NumberPattern pattern = alternate ? numeric->alternatePattern : numeric->pattern;
@@ -266,7 +266,7 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
 
     switch (conversion) {
         case u's': {
-            const int64_t seconds = SecondsSince1970(value, context.zoneBias);
+            const int64_t seconds = SecondsSince1970(value, WithZone(context).zoneBias);
             out.PutSigned64(seconds);
             // The ordinal suffix follows the digits as written: -1 is "-1st".
             const uint64_t magnitude = seconds < 0 ? uint64_t(0) - uint64_t(seconds) : uint64_t(seconds);
@@ -299,12 +299,12 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
             out.Put(u' ');
             out.Commit(platform::FormatLocaleTime(0, value, out.End(), out.Room()));
             return true;
-        case u'z': PutZoneOffset(context.zoneBias, out); return true;
+        case u'z': PutZoneOffset(WithZone(context).zoneBias, out); return true;
         case u'Z':
             if (alternate) {
-                PutMilitaryZoneLetter(context, out);
+                PutMilitaryZoneLetter(WithZone(context), out);
             } else {
-                PutZoneName(context, out);
+                PutZoneName(WithZone(context), out);
             }
             return true;
         default: return false;

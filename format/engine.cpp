@@ -194,14 +194,17 @@ bool RunEngineConversion(char16_t conversion, const DateTimeValue& value, Specif
 // of a numeric conversion, native digits, case, padding clause. Returns the length
 // of the text they leave.
 size_t PostProcess(char16_t* specifier, uint8_t flags, const ConversionOutcome& outcome, bool clauseAllowed,
-                   const FormatContext& context, const char16_t*& scan) {
+                   FormatContext& context, const char16_t*& scan) {
     if (outcome.numeric) {
         if ((flags & RomanFlag) != 0 && outcome.romanValue != 0) {
             WriteRomanNumeral(outcome.romanValue, specifier, (flags & AlternateFlag) != 0);
         }
         if ((flags & OrdinalFlag) != 0) AppendOrdinalSuffix(outcome.lastNumber, specifier);
     }
-    if ((flags & NativeDigitsFlag) != 0 && context.nativeDigits[0] != 0) ReplaceDigits(specifier, context.nativeDigits);
+    if ((flags & NativeDigitsFlag) != 0) {
+        const char16_t* digits = NativeDigits(context);
+        if (digits[0] != 0) ReplaceDigits(specifier, digits);
+    }
     if ((flags & CaseFlags) != 0) ChangeCase(specifier, (flags & UpperCaseFlag) != 0);
     if (clauseAllowed && scan[1] == u'{') ApplyPaddingClause(&scan, specifier);
     return TextLength(specifier);
@@ -211,7 +214,7 @@ size_t PostProcess(char16_t* specifier, uint8_t flags, const ConversionOutcome& 
 // its text. Leaves the scan position on the specifier's last unit: the conversion
 // character, the final '}' of a padding clause, or the NUL that ended the format
 // string.
-void FormatSpecifier(WalkState& walk, const DateTimeValue& value, const FormatContext& context, char16_t* result) {
+void FormatSpecifier(WalkState& walk, const DateTimeValue& value, FormatContext& context, char16_t* result) {
     const char16_t*& scan = walk.scan;
     ++scan;
     uint8_t flags = 0;
@@ -287,8 +290,15 @@ bool UsableZoneName(const uint8_t* data, uint32_t type, uint32_t size,
     return false;  // no terminator within the data read
 }
 
-void ReadFormatContext(int32_t utc, FormatContext& context) {
+void StartFormatContext(int32_t utc, FormatContext& context) {
     context.utc = utc;
+    context.zoneRead = false;
+    context.digitsRead = false;
+}
+
+const FormatContext& WithZone(FormatContext& context) {
+    if (context.zoneRead) return context;
+    context.zoneRead = true;
     context.zoneState = platform::ZoneUnknown;
     context.zoneBias = 0;
     // The zone record is cleared where it is read: the biases, and each name's
@@ -300,35 +310,43 @@ void ReadFormatContext(int32_t utc, FormatContext& context) {
     zone.daylightBias = 0;
     zone.standardName[0] = 0;
     zone.daylightName[0] = 0;
-    if (utc != 0) {
+    if (context.utc != 0) {
         CopyBounded(zone.standardName, u"UTC");
         uint8_t data[platform::RegistryValueCapacity];
         uint32_t type = 0;
         uint32_t size = 0;
         if (platform::ReadUtcZoneValue(data, type, size)) UsableZoneName(data, type, size, zone.standardName);
-    } else {
-        context.zoneState = platform::ReadTimeZone(zone);
-        switch (context.zoneState) {
-            case platform::ZoneStandard: context.zoneBias = zone.bias + zone.standardBias; break;
-            case platform::ZoneDaylight: context.zoneBias = zone.bias + zone.daylightBias; break;
-            case platform::ZoneUnknown: context.zoneBias = zone.bias; break;
-            default: context.zoneBias = 0; break;
-        }
-        zone.standardName[platform::ZoneNameCapacity - 1] = 0;
-        zone.daylightName[platform::ZoneNameCapacity - 1] = 0;
+        return context;
     }
-    // Ten digits are needed; a locale whose native digits are the ASCII ones
-    // (first unit '0') leaves the text as it is.
-    const int units = platform::ReadLocaleInfo(platform::LocaleUserDefault, platform::LocaleNativeDigits,
-                                               context.nativeDigits, 11);
-    if (units < 11 || context.nativeDigits[0] == u'0') context.nativeDigits[0] = 0;
+    context.zoneState = platform::ReadTimeZone(zone);
+    switch (context.zoneState) {
+        case platform::ZoneStandard: context.zoneBias = zone.bias + zone.standardBias; break;
+        case platform::ZoneDaylight: context.zoneBias = zone.bias + zone.daylightBias; break;
+        case platform::ZoneUnknown: context.zoneBias = zone.bias; break;
+        default: context.zoneBias = 0; break;
+    }
+    zone.standardName[platform::ZoneNameCapacity - 1] = 0;
+    zone.daylightName[platform::ZoneNameCapacity - 1] = 0;
+    return context;
+}
+
+const char16_t* NativeDigits(FormatContext& context) {
+    if (!context.digitsRead) {
+        context.digitsRead = true;
+        // Ten digits are needed; a locale whose native digits are the ASCII ones
+        // (first unit '0') leaves the text as it is.
+        const int units = platform::ReadLocaleInfo(platform::LocaleUserDefault, platform::LocaleNativeDigits,
+                                                   context.nativeDigits, 11);
+        if (units < 11 || context.nativeDigits[0] == u'0') context.nativeDigits[0] = 0;
+    }
+    return context.nativeDigits;
 }
 
 int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc) {
     if (format == nullptr || result == nullptr) return -1;
     result[0] = 0;
     FormatContext context;
-    ReadFormatContext(utc, context);
+    StartFormatContext(utc, context);
     if (*format == 0) return 0;
 
     // The walk's state is kept in these locals, and handed over to the functions

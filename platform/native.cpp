@@ -147,6 +147,7 @@ bool IsSpaceAboveLatin1(char16_t unit) { return testing::IsSpaceAboveLatin1(unit
 // A zone without daylight saving reports the unknown state, as Windows does.
 int32_t ReadTimeZone(ZoneInformation& zone) {
     if (TestPlatform* t = InstalledTestPlatform()) {
+        if (t->countReads) ++t->zoneReads;
         zone = t->zone;
         return t->zoneState;
     }
@@ -170,6 +171,7 @@ int32_t ReadTimeZone(ZoneInformation& zone) {
 
 bool ReadUtcZoneValue(uint8_t (&data)[RegistryValueCapacity], uint32_t& type, uint32_t& size) {
     if (TestPlatform* t = InstalledTestPlatform()) {
+        if (t->countReads) ++t->registryReads;
         if (!t->utcValuePresent) return false;
         std::memcpy(data, t->utcValue, RegistryValueCapacity);
         type = t->utcValueType;

@@ -40,6 +40,11 @@ struct TestPlatform {
     uint32_t utcValueSize;                 // bytes, as the registry reports them
     uint8_t utcValue[RegistryValueCapacity];
     const TestLocale* userLocale;
+    // How often the zone and the registry value were read, counted only while
+    // countReads is set (by a test on one thread).
+    bool countReads;
+    int zoneReads;
+    int registryReads;
     // What the help box was last asked to show, and how many boxes were shown.
     int helpBoxes;
     char16_t helpText[4096];

@@ -154,6 +154,35 @@ TEST_F(EngineTest, AnEmptySpecifierTextAppendsNothingAndLeavesTheClauseAsText) {
     EXPECT_EQ(Format(u"[%#Z{{3}}]"), "[  -]");
 }
 
+// The zone and the UTC zone's registry name are read once in a call that needs
+// them, and not at all in one that does not.
+TEST_F(EngineTest, TheZoneIsReadOnlyByACallThatNeedsIt) {
+    struct Row {
+        const char16_t* format;
+        int32_t utc;
+        int zoneReads;
+        int registryReads;
+    };
+    const Row rows[] = {
+        {u"%Y-%m-%d %H:%M:%S %A %B %~d", 0, 0, 0},
+        {u"%z %Z %#Z %s %z", 0, 1, 0},
+        {u"%Y-%m-%d %H:%M:%S", 1, 0, 0},
+        {u"%s %z %#Z", 1, 0, 1},
+        {u"%Z %Z", 1, 0, 1},
+    };
+    char16_t result[ResultCapacity];
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Utf8(row.format));
+        Platform().countReads = true;
+        Platform().zoneReads = 0;
+        Platform().registryReads = 0;
+        horalux::FormatDateTime(result, row.format, Now, row.utc);
+        EXPECT_EQ(Platform().zoneReads, row.zoneReads);
+        EXPECT_EQ(Platform().registryReads, row.registryReads);
+        Platform().countReads = false;
+    }
+}
+
 TEST_F(EngineTest, TheResultBufferIsEmptiedFirst) {
     char16_t result[ResultCapacity];
     for (char16_t& unit : result) unit = u'x';
