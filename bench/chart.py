@@ -5,8 +5,8 @@ usage: chart.py RESULTS_JSON OUT_PNG
 
 Three panels, one group of bars per format: native time per call, native
 instructions per call (callgrind), and time per call under Wine with the floor
-of platform reads beside it. The scales are logarithmic, since a read of the
-registry under Wine takes a hundred times as long as formatting.
+of the platform reads the format needs beside it. The scales are logarithmic,
+since the C library's platform costs ten times the formatting.
 """
 import json
 import sys
@@ -31,9 +31,9 @@ NATIVE_SERIES = [
 WINE_SERIES = [
     ("wcsftime", "CRT wcsftime", "#777777"),
     ("call/local", "f_horalux, local value", "#7570b3"),
-    ("floor/local", "floor, local value", "#cab2d6"),
     ("call/utc", "f_horalux, UTC value", "#d95f02"),
-    ("floor/utc", "floor, UTC value", "#fdbf6f"),
+    ("floor", "floor: the names the format reads", "#cab2d6"),
+    ("floor/utc", "floor of a UTC value: registry name and digits", "#fdbf6f"),
 ]
 
 
@@ -73,10 +73,8 @@ def main():
         return lambda key, fmt: (native.get(f"{key}/{fmt}") or {}).get(field)
 
     def wine_value(key, fmt):
-        if key.startswith("floor/"):
-            # The same floor stands beside every format (the long format's names aside).
-            if key == "floor/local" and fmt == "long" and "floor/local+names" in wine:
-                return wine["floor/local+names"]["ns"]
+        if key == "floor/utc":
+            # The same floor stands beside every format.
             return (wine.get(key) or {}).get("ns")
         return (wine.get(f"{key}/{fmt}") or {}).get("ns")
 

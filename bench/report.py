@@ -33,9 +33,9 @@ WINDOWS_ROWS = [
 ]
 
 WINDOWS_READS = [
-    ("floor/local", "floor, local value: `GetTimeZoneInformation` + `GetLocaleInfoW(LOCALE_SNATIVEDIGITS)`"),
-    ("floor/utc", "floor, UTC value: registry `Dlt` of the UTC zone + `GetLocaleInfoW(LOCALE_SNATIVEDIGITS)`"),
-    ("floor/local+names", "floor of the long format, local value: the above and the day, month and PM names"),
+    ("floor/utc", "floor of a UTC value: the UTC zone's registry name and `GetLocaleInfoW(LOCALE_SNATIVEDIGITS)`"),
+    ("floor/long", "floor of the long format: `GetLocaleInfoW` of the day, month and PM names"),
+    ("floor/extended", "floor of the extended format: `GetLocaleInfoW` of the day and month names and the month's abbreviation"),
     ("call/local/plain", "`f_horalux`, local value, format `x`"),
     ("call/utc/plain", "`f_horalux`, UTC value, format `x`"),
     ("read/GetTimeZoneInformation", "`GetTimeZoneInformation`"),
@@ -78,7 +78,10 @@ def fmt_count(value):
 
 
 def fmt_ratio(value):
-    return "—" if value is None else f"{value:.2f}"
+    if value is None:
+        return "—"
+    # A call far below a floor it no longer has to make shows its first digits.
+    return f"{value:.2g}" if 0 < value < 0.01 else f"{value:.2f}"
 
 
 def ratio(a, b):
@@ -125,21 +128,15 @@ def main():
         target("engine's own instructions, long format, × glibc `wcsftime`",
                ratio(native["engine/own/long"]["instructions"], wcs["long"]), 0.8),
     ]
-    for fmt in ["short", "long"]:
-        c = comparisons.get((f"call/local/{fmt}", f"wcsftime/{fmt}"))
-        floor_name = "floor/local" if fmt == "short" else "floor/local+names"
-        floor = comparisons.get((f"call/local/{fmt}", floor_name))
-        note = ""
-        if c and floor:
-            # The reads that the format needs, over wcsftime: how much of the limit
-            # they take before the plug-in does any work of its own.
-            floor_over_wcs = c["ratio"] / floor["ratio"]
-            note = f"its platform reads alone take {floor_over_wcs:.2f} × `wcsftime`"
-        targets.append(target(f"Wine: whole call, local value, {fmt} format, × CRT `wcsftime`",
-                              c["ratio"] if c else None, 1.3, note))
-    for fmt in ["short", "long", "extended"]:
+    for value in ["local", "utc"]:
+        for fmt in ["short", "long"]:
+            c = comparisons.get((f"call/{value}/{fmt}", f"wcsftime/{fmt}"))
+            label = "local value" if value == "local" else "UTC value"
+            targets.append(target(f"Wine: whole call, {label}, {fmt} format, × CRT `wcsftime`",
+                                  c["ratio"] if c else None, 1.3))
+    for fmt in FORMATS:
         c = comparisons.get((f"call/utc/{fmt}", "floor/utc"))
-        targets.append(target(f"Wine: whole call, UTC value, {fmt} format, × floor",
+        targets.append(target(f"Wine: whole call, UTC value, {fmt} format, × floor of a UTC value",
                               c["ratio"] if c else None, 1.05,
                               "" if fmt != "extended" else "no `wcsftime` equivalent; shown for completeness"))
 
@@ -193,8 +190,7 @@ def main():
             if case not in wine:
                 continue
             by_wcs = comparisons.get((case, f"wcsftime/{fmt}"))
-            floor_name = "floor/utc" if prefix == "call/utc" else (
-                "floor/local+names" if fmt == "long" else "floor/local")
+            floor_name = "floor/utc" if prefix == "call/utc" else f"floor/{fmt}"
             by_floor = comparisons.get((case, floor_name)) if prefix.startswith("call") else None
             lines.append(f"| {label} | {fmt} | {fmt_ns(wine[case]['ns_per_call'])} | "
                          f"{fmt_ratio(by_wcs['ratio']) if by_wcs else '—'} | "

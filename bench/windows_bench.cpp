@@ -1,6 +1,10 @@
 // The real Horalux.dll under Wine (or Windows): times f_horalux for a local and a
 // UTC value beside the Windows CRT's wcsftime for the same fields, and beside the
-// platform reads that every call makes (the floor).
+// floors: the platform reads that a format may ask for. The zone (%z, %Z, %#Z,
+// %s), the UTC zone's registry name (%Z of a UTC value) and the native digits (~)
+// are read only by a call whose format asks for them, which the benchmark's
+// formats do not; the names (%A, %B, %p ...) are read by every call that writes
+// them.
 //
 //   horalux_bench_windows [--dll PATH] [--rounds N] [--batch-ms MS] [--pairs N] [--pair-ms MS]
 //   horalux_bench_windows --probe      prints the median time of a registry read, in ns
@@ -12,9 +16,9 @@
 //
 // The ratios that the targets are about are then measured in pairs: a short batch
 // (--pair-ms) of one case right beside one of the other, in turn AB and BA, --pairs
-// times; the ratio is the median of the pairs' ratios. The registry read under the
-// UTC floor varies by tens of percent from one moment to the next on a shared
-// machine, and only cases timed side by side see the same moment.
+// times; the ratio is the median of the pairs' ratios. Calls into Wine vary by
+// tens of percent from one moment to the next on a shared machine, and only cases
+// timed side by side see the same moment.
 //
 // Writes JSON on standard output.
 #include <windows.h>
@@ -56,9 +60,9 @@ struct Case {
 enum Kind {
     CallKind,
     WcsftimeKind,
-    FloorLocalKind,
     FloorUtcKind,
     FloorLongKind,
+    FloorExtendedKind,
     ZoneKind,
     DigitsKind,
     RegistryKind,
@@ -70,9 +74,9 @@ enum Kind {
 wchar_t buffer[BufferUnits];
 wchar_t scratch[2048];
 
-// The reads that every call of f_horalux makes before it formats: the native
-// digits, and the time zone for a local value or the UTC zone's registry value for
-// a UTC one. Done the way the plug-in does them.
+// The reads that a call makes when its format asks for them: the native digits
+// (the ~ flag), the time zone (%z, %Z, %#Z, %s) or, for a UTC value, the UTC
+// zone's registry value (%Z). Done the way the plug-in does them.
 void ReadNativeDigits() {
     wchar_t digits[11];
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SNATIVEDIGITS, digits, 11);
@@ -97,12 +101,20 @@ void ReadUtcRegistryValue() {
     RegCloseKey(key);
 }
 
-// The names that the long format reads besides: the day and month of the moment
-// and its designator (13:05 is PM).
+// The names that the long format reads: the day and month of the moment and its
+// designator (13:05 is PM).
 void ReadLongFormatNames() {
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME2, scratch, 2048);
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME3, scratch, 2048);
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_S2359, scratch, 2048);
+}
+
+// The names that the extended format reads: the day, the month and the month's
+// abbreviation.
+void ReadExtendedFormatNames() {
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME2, scratch, 2048);
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME3, scratch, 2048);
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVMONTHNAME3, scratch, 2048);
 }
 
 void Run(const Case& c, long count) {
@@ -116,19 +128,12 @@ void Run(const Case& c, long count) {
                 callHoralux(buffer);
                 break;
             case WcsftimeKind: ucrtWcsftime(scratch, 2048, c.wide, &tm); break;
-            case FloorLocalKind:
-                ReadZone();
-                ReadNativeDigits();
-                break;
             case FloorUtcKind:
                 ReadUtcRegistryValue();
                 ReadNativeDigits();
                 break;
-            case FloorLongKind:
-                ReadZone();
-                ReadNativeDigits();
-                ReadLongFormatNames();
-                break;
+            case FloorLongKind: ReadLongFormatNames(); break;
+            case FloorExtendedKind: ReadExtendedFormatNames(); break;
             case ZoneKind: ReadZone(); break;
             case DigitsKind: ReadNativeDigits(); break;
             case RegistryKind: ReadUtcRegistryValue(); break;
@@ -265,9 +270,9 @@ int wmain(int argc, wchar_t** argv) {
     // the formatting.
     cases.push_back({"call/local/plain", Wide(u"" HORALUX_BENCH_MOMENT ",x"), nullptr, CallKind, 0, 0, {}});
     cases.push_back({"call/utc/plain", Wide(u"" HORALUX_BENCH_MOMENT "Z,x"), nullptr, CallKind, 0, 0, {}});
-    cases.push_back({"floor/local", L"", nullptr, FloorLocalKind, 0, 0, {}});
     cases.push_back({"floor/utc", L"", nullptr, FloorUtcKind, 0, 0, {}});
-    cases.push_back({"floor/local+names", L"", nullptr, FloorLongKind, 0, 0, {}});
+    cases.push_back({"floor/long", L"", nullptr, FloorLongKind, 0, 0, {}});
+    cases.push_back({"floor/extended", L"", nullptr, FloorExtendedKind, 0, 0, {}});
     cases.push_back({"read/GetTimeZoneInformation", L"", nullptr, ZoneKind, 0, 0, {}});
     cases.push_back({"read/GetLocaleInfoW SNATIVEDIGITS", L"", nullptr, DigitsKind, 0, 0, {}});
     cases.push_back({"read/registry UTC Dlt", L"", nullptr, RegistryKind, 0, 0, {}});
@@ -291,11 +296,11 @@ int wmain(int argc, wchar_t** argv) {
 
     // The comparisons, by case names: the first case's time over the second's.
     const char* const comparisons[][2] = {
-        {"call/local/short", "wcsftime/short"},  {"call/local/long", "wcsftime/long"},
-        {"call/utc/short", "floor/utc"},         {"call/utc/long", "floor/utc"},
-        {"call/utc/extended", "floor/utc"},      {"call/utc/plain", "floor/utc"},
-        {"call/local/short", "floor/local"},     {"call/local/long", "floor/local"},
-        {"call/local/long", "floor/local+names"}, {"call/local/plain", "floor/local"},
+        {"call/local/short", "wcsftime/short"}, {"call/local/long", "wcsftime/long"},
+        {"call/utc/short", "wcsftime/short"},   {"call/utc/long", "wcsftime/long"},
+        {"call/utc/short", "floor/utc"},        {"call/utc/long", "floor/utc"},
+        {"call/utc/extended", "floor/utc"},     {"call/local/long", "floor/long"},
+        {"call/local/extended", "floor/extended"},
     };
     auto find = [&cases](const char* name) -> Case& {
         for (Case& c : cases) {
