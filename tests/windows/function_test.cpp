@@ -121,17 +121,55 @@ TEST(FunctionEnglish, FlagsAndTheEnginesOwnConversions) {
     });
 }
 
-TEST(FunctionEnglish, ResultsBeyondTheBasicPlaneSurviveAsUtf16) {
-    e2e::ProcessResult r =
-        RunHost({L"--utf16", L"--call", L"@horalux", L"2024-03-05,\\U1F600\\xD800%d{{-6:0x1F600}}|"});
-    const std::u16string expected = u"\U0001F600\xD800" u"05\U0001F600\U0001F600|\n";
+std::string Utf16Bytes(const std::u16string& text) {
     std::string bytes;
-    for (char16_t c : expected) {
+    for (char16_t c : text) {
         bytes += char(c & 0xFF);
         bytes += char(c >> 8);
     }
-    EXPECT_EQ(r.exitCode, 0u);
-    EXPECT_EQ(r.output, bytes);
+    return bytes;
+}
+
+// Escapes and padding clauses, read and written as UTF-16LE in bulk mode, so that
+// every unit is seen: lone surrogates, pairs, the doubled '%', fills beyond the
+// Basic Multilingual Plane and cuts inside a pair.
+TEST(FunctionEnglish, EscapesAndClausesUnitByUnit) {
+    struct Row {
+        std::u16string argument;
+        std::u16string result;
+    };
+    const Row rows[] = {
+        {u"2024-03-05,\\U1F600|\\xD800|\\xD83D\\xDE00", u"\U0001F600|\xD800|\U0001F600"},
+        {u"2024-03-05,\\#65535|\\#55357\\#56832|\\uD800|\\u0000|\\U00110000",
+         u"\xFFFF|\U0001F600|\\D800|\\0000|\\00110000"},
+        {u"2024-03-05,\\p\\%|\\c\\q\\k|\\#123456|\\1012|\\U1F600\\-abc", u"%%%%|,\"`|\u30396|A2|\U0001F600abc"},
+        {u"2024-03-05,\\a\\b\\e\\f\\v\\r\\t|\\", u"\a\b\x1B\f\v\r\t|"},
+        {u"2024-03-05,[%d{{5:0x1F600}}][%d{{-5:0x1F600}}][%d{{~5:0x1F600}}]",
+         u"[\U0001F600 05][05 \U0001F600][ 05\U0001F600]"},
+        {u"2024-03-05,[%d{{6:\U0001F600}}][%d{{-4:\U0001F600}}]", u"[\U0001F600\U0001F60005][05\U0001F600]"},
+        {u"2024-03-05,[%d{{5:128}}][%d{{5:159}}][%d{{5:129}}][%d{{5:0x20AC}}]",
+         u"[\u20AC\u20AC\u20AC05][\u0178\u0178\u017805][   05][\u20AC\u20AC\u20AC05]"},
+        {u"2024-03-05,[%Z{{.1}}]\\U1F600", u"[G]\U0001F600"},
+        {u"2024-03-05,[%d{{1023}}]", u"[" + std::u16string(1021, u' ') + u"05]"},
+        {u"2024-03-05,[%d{{1024}}][%d{{5: }}][%d{{5:ab}}]", u"[05][05{{5: }}][05{{5:ab}}]"},
+    };
+    std::u16string input;
+    for (const Row& row : rows) input += row.argument + u"\n";
+    e2e::ProcessResult r = RunHost({L"--utf16", L"--call", L"@horalux"}, Utf16Bytes(input));
+    EXPECT_EQ(r.error, "");
+    // Compare line by line, for a readable failure.
+    size_t at = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(e2e::Utf8(std::wstring(row.argument.begin(), row.argument.end())));
+        const std::string line = Utf16Bytes(u"0\t" + row.result + u"\n");
+        const size_t end = r.output.find(std::string("\n\0", 2), at);
+        ASSERT_NE(end, std::string::npos) << "missing answer";
+        EXPECT_TRUE(r.output.compare(at, end + 2 - at, line) == 0)
+            << "got " << e2e::Utf8(std::wstring(reinterpret_cast<const char16_t*>(r.output.data() + at),
+                                                reinterpret_cast<const char16_t*>(r.output.data() + end)));
+        at = end + 2;
+    }
+    EXPECT_EQ(at, r.output.size());
 }
 
 // ---- Other locales and zones: each group has its own CTest entry -------------
