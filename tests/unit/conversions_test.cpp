@@ -10,6 +10,7 @@
 #include "format/context.h"
 #include "format/engine.h"
 #include "platform/test_platform.h"
+#include "tests/support/platform_fixture.h"
 #include "tests/support/host_capture.h"
 
 namespace {
@@ -41,15 +42,7 @@ std::string Format(const char16_t* format, const DateTimeValue& value, int32_t u
     return Utf8(result);
 }
 
-class ConversionTest : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = *platform::InstalledTestPlatform(); }
-    void TearDown() override { *platform::InstalledTestPlatform() = saved_; }
-    static platform::TestPlatform& Platform() { return *platform::InstalledTestPlatform(); }
-
-private:
-    platform::TestPlatform saved_;
-};
+using ConversionTest = horalux::testsupport::PlatformTest;
 
 struct ConversionRun {
     std::string text;

@@ -12,6 +12,7 @@
 #include "format/engine.h"
 #include "horalux/types.h"
 #include "platform/test_platform.h"
+#include "tests/support/platform_fixture.h"
 #include "tests/support/host_capture.h"
 
 namespace {
@@ -33,15 +34,7 @@ const DateTimeValue Moments[] = {
     {9999, 12, 5, 31, 10, 0, 0, 100},  // Friday, the last day
 };
 
-class DirectPathTest : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = *platform::InstalledTestPlatform(); }
-    void TearDown() override { *platform::InstalledTestPlatform() = saved_; }
-    static platform::TestPlatform& Platform() { return *platform::InstalledTestPlatform(); }
-
-private:
-    platform::TestPlatform saved_;
-};
+using DirectPathTest = horalux::testsupport::PlatformTest;
 
 std::u16string Format(const std::u16string& format, const DateTimeValue& value) {
     std::vector<char16_t> result(ResultCapacity, u'\x7F');

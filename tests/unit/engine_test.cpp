@@ -10,6 +10,7 @@
 #include "format/engine.h"
 #include "horalux/text.h"
 #include "platform/test_platform.h"
+#include "tests/support/platform_fixture.h"
 #include "tests/support/host_capture.h"
 
 namespace {
@@ -33,15 +34,7 @@ const DateTimeValue FiveBefore1970{1969, 12, 3, 31, 23, 59, 55, 0};
 const DateTimeValue ElevenBefore1970{1969, 12, 3, 31, 23, 59, 49, 0};
 const DateTimeValue TwentyTwoBefore1970{1969, 12, 3, 31, 23, 59, 38, 0};
 
-class EngineTest : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = *platform::InstalledTestPlatform(); }
-    void TearDown() override { *platform::InstalledTestPlatform() = saved_; }
-    static platform::TestPlatform& Platform() { return *platform::InstalledTestPlatform(); }
-
-private:
-    platform::TestPlatform saved_;
-};
+using EngineTest = horalux::testsupport::PlatformTest;
 
 std::string Format(const std::u16string& format, const DateTimeValue& value = Now, int32_t utc = 0) {
     char16_t result[ResultCapacity];
