@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "horalux/platform.h"
 #include "horalux/text.h"
@@ -143,8 +144,10 @@ void ReadSystemTime(DateTimeValue& now) {
 bool IsSpaceAboveLatin1(char16_t unit) { return testing::IsSpaceAboveLatin1(unit); }
 
 // Windows keeps a standard bias and a daylight bias beside the base bias; the C
-// library gives the standard offset (timezone) and the offset in force (tm_gmtoff).
-// A zone without daylight saving reports the unknown state, as Windows does.
+// library gives the offset and the zone's name in force at any moment. Mid-January
+// and mid-July of this year tell the standard time from daylight saving time, in
+// either hemisphere. Only localtime_r is used: tzset and the globals tzname,
+// timezone and daylight are rewritten while other threads read them.
 int32_t ReadTimeZone(ZoneInformation& zone) {
     if (TestPlatform* t = InstalledTestPlatform()) {
         if (t->countReads) ++t->zoneReads;
@@ -152,21 +155,45 @@ int32_t ReadTimeZone(ZoneInformation& zone) {
         return t->zoneState;
     }
     std::memset(&zone, 0, sizeof zone);
-    tzset();
-    time_t now = time(nullptr);
-    struct tm t;
-    localtime_r(&now, &t);
-    const int32_t inForce = int32_t(-t.tm_gmtoff / 60);
-    const int32_t standard = int32_t(timezone / 60);
-    zone.bias = standard;
-    zone.daylightBias = t.tm_isdst > 0 ? inForce - standard : -60;
-    DecodeLocaleText(tzname[0], false, zone.standardName, ZoneNameCapacity);
-    DecodeLocaleText(tzname[1], false, zone.daylightName, ZoneNameCapacity);
-    if (!daylight) {
-        zone.bias = inForce;
+    const time_t now = time(nullptr);
+    struct tm current;
+    localtime_r(&now, &current);
+    struct tm standard = current;
+    struct tm summer = current;
+    bool hasDaylight = false;
+    for (int month : {0, 6}) {
+        struct tm probe;
+        std::memset(&probe, 0, sizeof probe);
+        probe.tm_year = current.tm_year;
+        probe.tm_mon = month;
+        probe.tm_mday = 15;
+        probe.tm_hour = 12;
+        const time_t instant = timegm(&probe);
+        localtime_r(&instant, &probe);
+        if (probe.tm_isdst > 0) {
+            summer = probe;
+            hasDaylight = true;
+        } else {
+            standard = probe;
+        }
+    }
+    if (current.tm_isdst > 0) {
+        summer = current;
+        hasDaylight = true;
+    } else if (hasDaylight) {
+        standard = current;
+    }
+    const int32_t standardBias = int32_t(-standard.tm_gmtoff / 60);
+    zone.bias = standardBias;
+    zone.daylightBias = hasDaylight ? int32_t(-summer.tm_gmtoff / 60) - standardBias : -60;
+    DecodeLocaleText(standard.tm_zone, false, zone.standardName, ZoneNameCapacity);
+    DecodeLocaleText(hasDaylight ? summer.tm_zone : standard.tm_zone, false, zone.daylightName, ZoneNameCapacity);
+    if (!hasDaylight) {
+        // A zone without daylight saving: the offset in force is the zone's.
+        zone.bias = int32_t(-current.tm_gmtoff / 60);
         return ZoneUnknown;
     }
-    return t.tm_isdst > 0 ? ZoneDaylight : ZoneStandard;
+    return current.tm_isdst > 0 ? ZoneDaylight : ZoneStandard;
 }
 
 bool ReadUtcZoneValue(uint8_t (&data)[RegistryValueCapacity], uint32_t& type, uint32_t& size) {
