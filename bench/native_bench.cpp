@@ -79,7 +79,7 @@ __attribute__((noinline)) long Invoke(const Case& c, Work& w) {
         case Kind::Strftime: return long(std::strftime(w.narrow, sizeof w.narrow, c.format->narrow, &w.tm));
         case Kind::Wcsftime:
             return long(std::wcsftime(w.wide, sizeof w.wide / sizeof w.wide[0], c.format->wide, &w.tm));
-        case Kind::Engine: return long(horalux::FormatDateTime(w.buffer, c.format->horalux, w.value, 0));
+        case Kind::Engine: return long(horalux::FormatDateTime(w.buffer, c.format->horalux, w.value, 0, horalux::EscapedPercent::Twice));
         case Kind::Call: return long(f_horalux(w.buffer));
     }
     return 0;

@@ -1,11 +1,13 @@
 // The reader of the date-time argument of @HORALUX: "*", "**", a day offset, or an
 // ISO 8601 calendar, week or ordinal date, with an optional time of day and UTC
-// marker. It writes its own error messages (prefix, message, position marker) and
-// returns the code of the field at fault.
+// marker; and the readers of the texts that hold one: the argument text of the
+// function, a date-time and its format string, and a date-time standing alone.
+// They write nothing: an error is handed back as a value.
 #pragma once
 
 #include <cstdint>
 
+#include "calendar/errors.h"
 #include "horalux/types.h"
 
 namespace horalux {
@@ -27,7 +29,23 @@ constexpr int32_t ParseSecondError = 203;
 
 // Reads the date-time at `text` into `value` and the utc flag. On success returns 0
 // and writes, where given, the position after the date-time and any white space
-// that follows it into `rest`, and the utc flag into `utc`.
-int32_t ParseDateTime(const char16_t* text, DateTimeValue* value, const char16_t** rest, int32_t* utc);
+// that follows it into `rest`, and the utc flag into `utc`. Otherwise returns the
+// code of the field at fault and describes the error in `error`, where given; its
+// caret stands in `text`.
+int32_t ParseDateTime(const char16_t* text, DateTimeValue* value, const char16_t** rest, int32_t* utc,
+                      ArgumentError* error);
+
+// The result of the readers below when they have described an error.
+constexpr int32_t ArgumentFailed = -1;
+
+// Reads an argument text of @HORALUX: white space, a date-time, white space, ','
+// or ';', and the format string, which is everything after the separator and not
+// empty. On success returns 0 with `format` at the format string.
+int32_t ReadArgumentText(const char16_t* text, DateTimeValue& value, int32_t& utc, const char16_t*& format,
+                         ArgumentError& error);
+
+// Reads a text that holds a date-time alone, with white space around it. Returns
+// 0, or ArgumentFailed with the error described.
+int32_t ReadDateTimeText(const char16_t* text, DateTimeValue& value, int32_t& utc, ArgumentError& error);
 
 }  // namespace horalux

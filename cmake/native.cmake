@@ -5,7 +5,7 @@ add_library(horalux_platform_native OBJECT platform/native.cpp platform/test_pla
 target_include_directories(horalux_platform_native PUBLIC include ${PROJECT_SOURCE_DIR})
 
 add_executable(horalux-host host/system_native.cpp)
-target_link_libraries(horalux-host PRIVATE horalux_core host_core horalux_platform_native)
+target_link_libraries(horalux-host PRIVATE horalux_plugin horalux_core host_core horalux_platform_native)
 install(TARGETS horalux-host RUNTIME DESTINATION bin)
 
 # horalux_sanitize(TARGET...): compiles and links the targets with the sanitizers
@@ -24,7 +24,7 @@ function(horalux_sanitize)
   endforeach()
 endfunction()
 
-horalux_sanitize(horalux_core host_core horalux_platform_native horalux-host)
+horalux_sanitize(horalux_core horalux_plugin host_core horalux_platform_native horalux-host)
 
 if(HORALUX_TESTS)
   enable_testing()
@@ -34,7 +34,7 @@ if(HORALUX_TESTS)
 
   file(GLOB HORALUX_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
   add_executable(unit_tests ${HORALUX_UNIT_TESTS} tests/support/host_capture.cpp tests/support/main.cpp)
-  target_link_libraries(unit_tests PRIVATE horalux_core horalux_platform_native GTest::gtest)
+  target_link_libraries(unit_tests PRIVATE horalux_plugin horalux_core horalux_platform_native GTest::gtest)
   target_sources(unit_tests PRIVATE host/wide_format.cpp)
   target_include_directories(unit_tests PRIVATE include ${PROJECT_SOURCE_DIR})
   horalux_sanitize(unit_tests)
@@ -47,13 +47,13 @@ endif()
 if(HORALUX_TESTS)
   if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN)
     add_executable(no_heap_test tests/safety/no_heap_test.cpp)
-    target_link_libraries(no_heap_test PRIVATE horalux_core horalux_platform_native GTest::gtest_main)
+    target_link_libraries(no_heap_test PRIVATE horalux_plugin horalux_core horalux_platform_native GTest::gtest_main)
     target_include_directories(no_heap_test PRIVATE include ${PROJECT_SOURCE_DIR})
     add_test(NAME no_heap_test COMMAND no_heap_test)
   endif()
 
   add_executable(threads_test tests/safety/threads_test.cpp host/wide_format.cpp)
-  target_link_libraries(threads_test PRIVATE horalux_core horalux_platform_native GTest::gtest_main)
+  target_link_libraries(threads_test PRIVATE horalux_plugin horalux_core horalux_platform_native GTest::gtest_main)
   target_include_directories(threads_test PRIVATE include ${PROJECT_SOURCE_DIR})
   horalux_sanitize(threads_test)
   add_test(NAME threads_test COMMAND threads_test)

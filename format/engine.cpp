@@ -134,15 +134,15 @@ uint64_t PutResultLocaleText(char16_t* result, uint64_t n, uint32_t locale, uint
 }
 
 // The character append: the way plain units and escape results reach the result
-// buffer. A '%' is doubled while there is room for the second one, so that the
-// result can be used where the host expands '%' again; a pair is written whole or
-// not at all. A plain unit is never '%' (that starts a specifier), and a surrogate
-// half in the format string is a unit like any other.
-uint64_t AppendCodePoint(char16_t* result, uint64_t n, char32_t c) {
+// buffer. A code point beyond the Basic Multilingual Plane is written as a pair,
+// whole or not at all. A plain unit is never '%' (that starts a specifier); a '%'
+// from an escape is written twice when the front end asks for it, the second one
+// while there is room for it.
+uint64_t AppendCodePoint(char16_t* result, uint64_t n, char32_t c, EscapedPercent percent) {
     if (c == 0 || c > 0x10FFFF) return n;
     if (c <= 0xFFFF) {
         n = PutResultUnit(result, n, char16_t(c));
-        return c == u'%' ? PutResultUnit(result, n, u'%') : n;
+        return c == u'%' && percent == EscapedPercent::Twice ? PutResultUnit(result, n, u'%') : n;
     }
     if (ResultRoom(n) < 2) return n;
     const char16_t pair[2] = {HighSurrogate(c), LowSurrogate(c)};
@@ -342,7 +342,8 @@ const char16_t* NativeDigits(FormatContext& context) {
     return context.nativeDigits;
 }
 
-int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc) {
+int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc,
+                       EscapedPercent percent) {
     if (format == nullptr || result == nullptr) return -1;
     result[0] = 0;
     FormatContext context;
@@ -390,14 +391,21 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
             n = walk.n;
             lastNumber = walk.lastNumber;
         } else if (unit != u'\\') {
-            // The character append of a plain unit, which is never '%' or NUL.
+            // The character append of a plain unit, which is never '%' or NUL. A
+            // surrogate pair is one character, appended whole or not at all; a
+            // lone surrogate half is a unit like any other.
+            if (SurrogateClass(unit) == 1 && SurrogateClass(scan[1]) == 2) {
+                n = AppendCodePoint(result, n, CodePointOfPair(unit, scan[1]), percent);
+                last = scan + 1;
+                continue;
+            }
             n = PutResultUnit(result, n, unit);
             last = scan;
             continue;
         } else {
             const char16_t* escape = scan;
             const char32_t c = DecodeEscape(escape);
-            n = AppendCodePoint(result, n, c);
+            n = AppendCodePoint(result, n, c, percent);
             last = escape;
         }
         if (*last == 0) break;

@@ -119,8 +119,13 @@ char32_t DecodeEscape(const char16_t*& scan) {
         scan = digits - 1;
         return char32_t(value);
     }
-    // Any other unit stands for itself. A high surrogate comes out alone and its low
-    // surrogate follows as plain text, so the character arrives whole.
+    // Any other unit stands for itself. A character beyond the Basic Multilingual
+    // Plane is taken whole, both units of its pair, so that it reaches the result
+    // whole or not at all.
+    if (SurrogateClass(letter) == 1 && SurrogateClass(scan[1]) == 2) {
+        ++scan;
+        return CodePointOfPair(letter, *scan);
+    }
     return letter;
 }
 

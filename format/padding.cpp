@@ -76,7 +76,7 @@ const char16_t* ReadFill(const char16_t* p, char32_t& fill) {
         return p + 1;
     }
     if (SurrogateClass(unit) == 1 && SurrogateClass(p[1]) == 2 && p[2] == u'}') {
-        fill = ((char32_t(unit & 0x3FF) << 10) | char32_t(p[1] & 0x3FF)) + 0x10000;
+        fill = CodePointOfPair(unit, p[1]);
         return p + 2;
     }
     return nullptr;

@@ -2,14 +2,14 @@
 # the whole call, the date-time parser and the padding clause, each on the test
 # platform and the capturing host. fuzz/run builds and runs them.
 set(HORALUX_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-foreach(target horalux_core host_core horalux_platform_native)
+foreach(target horalux_core horalux_plugin host_core horalux_platform_native)
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link ${HORALUX_FUZZ_SANITIZERS})
 endforeach()
 target_link_options(horalux-host PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
 
 foreach(name call parser padding)
   add_executable(fuzz_${name} fuzz/${name}_fuzzer.cpp tests/support/host_capture.cpp host/wide_format.cpp)
-  target_link_libraries(fuzz_${name} PRIVATE horalux_core horalux_platform_native)
+  target_link_libraries(fuzz_${name} PRIVATE horalux_plugin horalux_core horalux_platform_native)
   target_include_directories(fuzz_${name} PRIVATE include ${PROJECT_SOURCE_DIR})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${HORALUX_FUZZ_SANITIZERS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)

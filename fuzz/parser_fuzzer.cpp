@@ -12,6 +12,7 @@
 #include "calendar/parser.h"
 #include "fuzz/fuzz_input.h"
 #include "horalux/text.h"
+#include "plugin/errors.h"
 #include "tests/support/host_capture.h"
 
 namespace {
@@ -62,15 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DateTimeValue value{};
     const char16_t* rest = nullptr;
     int32_t utc = -1;
-    const int32_t code = horalux::ParseDateTime(text.get(), &value, &rest, &utc);
+    horalux::ArgumentError error{};
+    const int32_t code = horalux::ParseDateTime(text.get(), &value, &rest, &utc, &error);
 
     const std::u16string& errors = testsupport::Captured().standardError;
+    if (!errors.empty()) Fail("the parser wrote a message itself");
     if (code == 0) {
         const size_t textLength = horalux::TextLength(text.get());
         if (rest < text.get() || rest > text.get() + textLength) Fail("the rest position is outside the text");
         if (horalux::IsWhiteSpace(*rest)) Fail("white space left at the rest position");
         if (utc != 0 && utc != 1) Fail("a utc flag other than 0 or 1");
-        if (!errors.empty()) Fail("success with an error message");
         if (text[0] == u'*') {
             if (!Same(value, text[1] == u'*' ? platform.systemNow : platform.localNow)) Fail("a star that is not the clock");
         } else if (!Valid(value)) {
@@ -79,6 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         if (!KnownCode(code)) Fail("an unknown code");
         if (rest != nullptr || utc != -1) Fail("rest or utc written after an error");
+        if (error.code != code || error.message == horalux::Message::None) Fail("an error not described");
+        if (error.echo != nullptr &&
+            (error.echo != text.get() || error.caret < text.get() ||
+             error.caret > text.get() + horalux::TextLength(text.get()))) {
+            Fail("a caret outside the text");
+        }
+        horalux::WriteArgumentError(error);
         if (errors.rfind(u"Horalux plugin: ", 0) != 0 || errors.size() < 2 ||
             errors.compare(errors.size() - 2, 2, u"\r\n") != 0) {
             Fail("an error without its whole message");

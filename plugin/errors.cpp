@@ -44,4 +44,13 @@ int WritePositionMarker(const char16_t* text, const char16_t* position) {
     return 0;
 }
 
+void WriteArgumentError(const ArgumentError& error) {
+    WriteErrorPrefix();
+    char16_t message[MessageCapacity];
+    WriteMessageText(error, u"\r\n", message);
+    // Written as an argument, not as a format: the message is text.
+    Qprintf(platform::StandardErrorHandle(), u"%s", message);
+    if (error.echo != nullptr) WritePositionMarker(error.echo, error.caret);
+}
+
 }  // namespace horalux

@@ -4,6 +4,8 @@
 // through the host's Qprintf.
 #pragma once
 
+#include "calendar/errors.h"
+
 namespace horalux {
 
 // Writes "Horalux plugin: " and, inside a batch file, the host's expansion of
@@ -14,5 +16,9 @@ int WriteErrorPrefix();
 // `position`. Returns 0, or -1 for a null pointer and -2 for a position before the
 // start of the text, in which cases nothing is written.
 int WritePositionMarker(const char16_t* text, const char16_t* position);
+
+// Writes an error of the argument whole: the prefix, its message with each line
+// ended by "\r\n", and the position marker where the error shows one.
+void WriteArgumentError(const ArgumentError& error);
 
 }  // namespace horalux

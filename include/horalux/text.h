@@ -68,6 +68,10 @@ constexpr char16_t HighSurrogate(char32_t cp) {
 constexpr char16_t LowSurrogate(char32_t cp) {
     return (cp >= 0x10000 && cp <= 0x10FFFF) ? char16_t(0xDC00 | (cp & 0x3FF)) : char16_t(0);
 }
+// The code point of a high and a low surrogate.
+constexpr char32_t CodePointOfPair(char16_t high, char16_t low) {
+    return 0x10000 + ((char32_t(high & 0x3FF) << 10) | char32_t(low & 0x3FF));
+}
 
 // The iswspace classification of the default locale: U+0009 to U+000D, U+0020 and
 // U+00A0, and above U+00FF what the platform's character-type service marks as

@@ -37,9 +37,7 @@ inline int EncodeUtf8(char32_t cp, char (&bytes)[4]) {
 // reads as U+FFFD.
 inline char32_t NextCodePoint(const char16_t*& p) {
     const char16_t unit = *p++;
-    if (SurrogateClass(unit) == 1 && SurrogateClass(*p) == 2) {
-        return 0x10000 + ((char32_t(unit & 0x3FF) << 10) | char32_t(*p++ & 0x3FF));
-    }
+    if (SurrogateClass(unit) == 1 && SurrogateClass(*p) == 2) return CodePointOfPair(unit, *p++);
     return SurrogateClass(unit) != 0 ? 0xFFFD : unit;
 }
 

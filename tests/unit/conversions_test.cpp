@@ -38,7 +38,7 @@ const DateTimeValue Now = Moment(2024, 3, 5, 13, 5, 9, 250);
 
 std::string Format(const char16_t* format, const DateTimeValue& value, int32_t utc = 0) {
     char16_t result[horalux::ResultCapacity];
-    horalux::FormatDateTime(result, format, value, utc);
+    horalux::FormatDateTime(result, format, value, utc, horalux::EscapedPercent::Twice);
     return Utf8(result);
 }
 
@@ -474,7 +474,7 @@ TEST(ConversionSweep, WeekDatesDayCountsAndSecondsAgreeWithTheCLibraryOverA400Ye
         const DateTimeValue value{uint16_t(tm.tm_year + 1900), uint16_t(tm.tm_mon + 1), uint16_t(tm.tm_wday),
                                   uint16_t(tm.tm_mday),        uint16_t(tm.tm_hour),    uint16_t(tm.tm_min),
                                   uint16_t(tm.tm_sec),         0};
-        horalux::FormatDateTime(result, u"%F|%G|%g|%V|%#Q|%U|%W|%j|%J|%s", value, 1);
+        horalux::FormatDateTime(result, u"%F|%G|%g|%V|%#Q|%U|%W|%j|%J|%s", value, 1, horalux::EscapedPercent::Twice);
         ASSERT_EQ(Utf8(result), expected);
     }
 }

@@ -38,7 +38,7 @@ using DirectPathTest = horalux::testsupport::PlatformTest;
 
 std::u16string Format(const std::u16string& format, const DateTimeValue& value) {
     std::vector<char16_t> result(ResultCapacity, u'\x7F');
-    horalux::FormatDateTime(result.data(), format.c_str(), value, 0);
+    horalux::FormatDateTime(result.data(), format.c_str(), value, 0, horalux::EscapedPercent::Twice);
     return std::u16string(result.data());
 }
 

@@ -36,9 +36,12 @@ const DateTimeValue TwentyTwoBefore1970{1969, 12, 3, 31, 23, 59, 38, 0};
 
 using EngineTest = horalux::testsupport::PlatformTest;
 
-std::string Format(const std::u16string& format, const DateTimeValue& value = Now, int32_t utc = 0) {
+using horalux::EscapedPercent;
+
+std::string Format(const std::u16string& format, const DateTimeValue& value = Now, int32_t utc = 0,
+                   EscapedPercent percent = EscapedPercent::Twice) {
     char16_t result[ResultCapacity];
-    horalux::FormatDateTime(result, format.c_str(), value, utc);
+    horalux::FormatDateTime(result, format.c_str(), value, utc, percent);
     return Utf8(result);
 }
 
@@ -99,12 +102,32 @@ TEST_F(EngineTest, FlagsOwnConversionsAndFallback) {
         {u"%?s", FiveBefore1970, 1, "-5th"},
         {u"%?s", ElevenBefore1970, 1, "-11th"},
         {u"%?s", TwentyTwoBefore1970, 1, "-22nd"},
-        // Escapes reach the result through the character append, which doubles '%'.
+        // Escapes reach the result through the character append, which doubles '%'
+        // for the plug-in.
         {u"\\p|\\U0001F600", Now, 0, u8"%%|\U0001F600"},
     };
     for (const FormatRow& row : rows) {
         SCOPED_TRACE(Utf8(row.format));
         EXPECT_EQ(Format(row.format, row.value, row.utc), row.expected);
+    }
+}
+
+// A '%' written by an escape stands twice only where the front end asks for it;
+// the conversion %% writes one either way.
+TEST_F(EngineTest, AnEscapedPercentStandsOnceOrTwiceAsTheFrontEndChooses) {
+    const struct {
+        const char16_t* format;
+        const char* once;
+        const char* twice;
+    } rows[] = {
+        {u"100\\p", "100%", "100%%"},
+        {u"\\%|\\p|%%|\\#37|\\x25", "%|%|%|%|%", "%%|%%|%|%%|%%"},
+        {u"%d\\p{{5}}", "05%{{5}}", "05%%{{5}}"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Utf8(row.format));
+        EXPECT_EQ(Format(row.format, Now, 0, EscapedPercent::Once), row.once);
+        EXPECT_EQ(Format(row.format, Now, 0, EscapedPercent::Twice), row.twice);
     }
 }
 
@@ -169,7 +192,7 @@ TEST_F(EngineTest, TheZoneIsReadOnlyByACallThatNeedsIt) {
         Platform().countReads = true;
         Platform().zoneReads = 0;
         Platform().registryReads = 0;
-        horalux::FormatDateTime(result, row.format, Now, row.utc);
+        horalux::FormatDateTime(result, row.format, Now, row.utc, horalux::EscapedPercent::Twice);
         EXPECT_EQ(Platform().zoneReads, row.zoneReads);
         EXPECT_EQ(Platform().registryReads, row.registryReads);
         Platform().countReads = false;
@@ -179,16 +202,16 @@ TEST_F(EngineTest, TheZoneIsReadOnlyByACallThatNeedsIt) {
 TEST_F(EngineTest, TheResultBufferIsEmptiedFirst) {
     char16_t result[ResultCapacity];
     for (char16_t& unit : result) unit = u'x';
-    EXPECT_EQ(horalux::FormatDateTime(result, u"", Now, 0), 0);
+    EXPECT_EQ(horalux::FormatDateTime(result, u"", Now, 0, horalux::EscapedPercent::Twice), 0);
     EXPECT_EQ(result[0], 0);
 
     Platform().zoneState = platform::ZoneInvalid;
     result[0] = u'x';
-    EXPECT_EQ(horalux::FormatDateTime(result, u"%Z", Now, 0), 0);
+    EXPECT_EQ(horalux::FormatDateTime(result, u"%Z", Now, 0, horalux::EscapedPercent::Twice), 0);
     EXPECT_EQ(result[0], 0);
 
     result[0] = u'x';
-    EXPECT_EQ(horalux::FormatDateTime(result, nullptr, Now, 0), -1);
+    EXPECT_EQ(horalux::FormatDateTime(result, nullptr, Now, 0, horalux::EscapedPercent::Twice), -1);
     EXPECT_EQ(result[0], u'x');
 }
 
@@ -196,6 +219,7 @@ struct BoundRow {
     size_t prefix;          // plain units before the tail
     const char16_t* tail;
     const char* expected;   // what of the tail reaches the result
+    EscapedPercent percent = EscapedPercent::Twice;
 };
 
 TEST_F(EngineTest, TheResultStopsAt8191UnitsWithoutSplittingASurrogatePair) {
@@ -209,6 +233,13 @@ TEST_F(EngineTest, TheResultStopsAt8191UnitsWithoutSplittingASurrogatePair) {
         {Limit, u"\\U0001F600", ""},
         {Limit - 1, u"\\p", "%"},
         {Limit - 2, u"\\p", "%%"},
+        {Limit - 1, u"\\p\\p", "%", EscapedPercent::Once},
+        // A character beyond the Basic Multilingual Plane in the format string, or
+        // after a backslash, is appended whole or left out as one.
+        {Limit - 1, u"\U0001F600x", "x"},
+        {Limit - 2, u"\U0001F600x", u8"\U0001F600"},
+        {Limit - 1, u"\\\U0001F600x", "x"},
+        {Limit - 2, u"\\\U0001F600x", u8"\U0001F600"},
         {Limit - 1, u"%%%%", "%"},
         {Limit - 6, u"%A", "Tuesda"},
         {Limit - 11, u"%#x", "Tuesday, Ma"},
@@ -228,7 +259,7 @@ TEST_F(EngineTest, TheResultStopsAt8191UnitsWithoutSplittingASurrogatePair) {
         SCOPED_TRACE(std::to_string(row.prefix) + " " + Utf8(row.tail));
         for (char16_t& unit : result) unit = u'#';
         const std::u16string format = std::u16string(row.prefix, u'a') + row.tail;
-        const int64_t length = horalux::FormatDateTime(result, format.c_str(), Now, 0);
+        const int64_t length = horalux::FormatDateTime(result, format.c_str(), Now, 0, row.percent);
         const std::string text = Utf8(result);
         EXPECT_EQ(text.substr(0, row.prefix), std::string(row.prefix, 'a'));
         EXPECT_EQ(text.substr(row.prefix), row.expected);

@@ -40,7 +40,10 @@ const EscapeCase EscapeCases[] = {
     {u"\\X", u'X', 2},
     {u"\\8", u'8', 2},
     {u"\\9", u'9', 2},
-    {u"\\\U0001F600", 0xD83D, 2},
+    // A character beyond the Basic Multilingual Plane is taken whole; a lone high
+    // surrogate stands for itself.
+    {u"\\\U0001F600", 0x1F600, 3},
+    {u"\\\xD83Dx", 0xD83D, 2},
 
     // Decimal: up to five digits, 1 to 65535.
     {u"\\#65", u'A', 4},

@@ -1,6 +1,8 @@
 // ParseDateTime: accepted arguments with their record, utc flag and rest position;
-// rejected arguments with the exact text on standard error; day offsets against a
-// known today; and every week date and ordinal date of a 400-year cycle.
+// rejected arguments with the error they describe, and the exact text the plug-in
+// writes for it; day offsets against a known today; every week date and ordinal
+// date of a 400-year cycle; and the readers of a whole argument text and of a
+// date-time standing alone.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,12 +11,15 @@
 #include "calendar/calendar.h"
 #include "calendar/parser.h"
 #include "platform/test_platform.h"
+#include "plugin/errors.h"
 #include "tests/cases/parser_cases.h"
 #include "tests/support/host_capture.h"
 
 namespace {
 
+using horalux::ArgumentError;
 using horalux::DateTimeValue;
+using horalux::Message;
 using horalux::ParseDateTime;
 using horalux::testsupport::Captured;
 using horalux::testsupport::ResetHost;
@@ -169,7 +174,7 @@ TEST_F(ParseDateTimeTest, AcceptsEveryShape) {
         DateTimeValue value{};
         const char16_t* rest = nullptr;
         int32_t utc = -1;
-        EXPECT_EQ(ParseDateTime(text.c_str(), &value, &rest, &utc), 0);
+        EXPECT_EQ(ParseDateTime(text.c_str(), &value, &rest, &utc, nullptr), 0);
         EXPECT_EQ(Describe(value), Describe(c.expected));
         EXPECT_EQ(utc, c.utc);
         EXPECT_EQ(rest, text.c_str() + c.rest);
@@ -177,7 +182,15 @@ TEST_F(ParseDateTimeTest, AcceptsEveryShape) {
     }
 }
 
-TEST_F(ParseDateTimeTest, RejectsWithExactMessage) {
+// The message text of an error as the plug-in writes it to the host's standard
+// error: prefix, message and position marker.
+std::string PluginText(const ArgumentError& error) {
+    ResetHost();
+    horalux::WriteArgumentError(error);
+    return Utf8(Captured().standardError);
+}
+
+TEST_F(ParseDateTimeTest, RejectsWithTheErrorValue) {
     for (const auto& c : horalux::testcases::ParserErrorCases) {
         SCOPED_TRACE(c.argument);
         ResetHost();
@@ -186,11 +199,23 @@ TEST_F(ParseDateTimeTest, RejectsWithExactMessage) {
         const char16_t* const untouched = u"";
         const char16_t* rest = untouched;
         int32_t utc = -1;
-        EXPECT_EQ(ParseDateTime(text.c_str(), &value, &rest, &utc), c.code);
-        EXPECT_EQ(Utf8(Captured().standardError), c.standardError);
-        EXPECT_EQ(Utf8(Captured().standardOutput), "");
+        ArgumentError error{};
+        EXPECT_EQ(ParseDateTime(text.c_str(), &value, &rest, &utc, &error), c.code);
+        EXPECT_EQ(error.code, c.code);
+        EXPECT_EQ(error.message, c.message);
+        for (size_t i = 0; i < horalux::MaxMessageValues; ++i) EXPECT_EQ(error.values[i], c.values[i]) << i;
+        if (c.caret < 0) {
+            EXPECT_EQ(error.echo, nullptr);
+            EXPECT_EQ(error.caret, nullptr);
+        } else {
+            EXPECT_EQ(error.echo, text.c_str());
+            EXPECT_EQ(error.caret, text.c_str() + c.caret);
+        }
+        // The parser itself writes nothing.
+        EXPECT_EQ(Utf8(Captured().standardError + Captured().standardOutput), "");
         EXPECT_EQ(rest, untouched);
         EXPECT_EQ(utc, -1);
+        EXPECT_EQ(PluginText(error), c.standardError);
     }
 }
 
@@ -220,19 +245,21 @@ TEST_F(ParseDateTimeTest, RejectsOffsetsPastTheRangeFromToday) {
         ResetHost();
         const std::u16string text = Utf16(c.argument);
         DateTimeValue value{};
-        EXPECT_EQ(ParseDateTime(text.c_str(), &value, nullptr, nullptr), horalux::ParseOffsetRangeError);
-        EXPECT_EQ(Utf8(Captured().standardError), c.standardError);
+        ArgumentError error{};
+        EXPECT_EQ(ParseDateTime(text.c_str(), &value, nullptr, nullptr, &error), horalux::ParseOffsetRangeError);
+        EXPECT_EQ(error.message, Message::OffsetRange);
+        EXPECT_EQ(PluginText(error), c.standardError);
     }
 }
 
 TEST_F(ParseDateTimeTest, WithoutRecordReturnsAtOnce) {
     DateTimeValue value{};
-    EXPECT_EQ(ParseDateTime(u"2024-01-01", nullptr, nullptr, nullptr), horalux::ParseNoRecord);
-    EXPECT_EQ(ParseDateTime(u"x", nullptr, nullptr, nullptr), horalux::ParseNoRecord);
-    EXPECT_EQ(ParseDateTime(nullptr, &value, nullptr, nullptr), horalux::ParseNoRecord);
+    EXPECT_EQ(ParseDateTime(u"2024-01-01", nullptr, nullptr, nullptr, nullptr), horalux::ParseNoRecord);
+    EXPECT_EQ(ParseDateTime(u"x", nullptr, nullptr, nullptr, nullptr), horalux::ParseNoRecord);
+    EXPECT_EQ(ParseDateTime(nullptr, &value, nullptr, nullptr, nullptr), horalux::ParseNoRecord);
     EXPECT_EQ(Utf8(Captured().standardError), "");
     // Rest and utc are optional.
-    EXPECT_EQ(ParseDateTime(u"2024-01-01Z", &value, nullptr, nullptr), 0);
+    EXPECT_EQ(ParseDateTime(u"2024-01-01Z", &value, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(Describe(value), Describe({2024, 1, 1, 1, 0, 0, 0, 0}));
 }
 
@@ -257,7 +284,7 @@ TEST_F(ParseDateTimeTest, ReadsEveryWeekAndOrdinalDateOfACycle) {
                                   unsigned(weekday));
                     const std::u16string text = Utf16(argument);
                     DateTimeValue value{};
-                    const int32_t code = ParseDateTime(text.c_str(), &value, nullptr, nullptr);
+                    const int32_t code = ParseDateTime(text.c_str(), &value, nullptr, nullptr, nullptr);
                     if (n > horalux::MaxDayNumber) {
                         ASSERT_EQ(code, horalux::ParseWeekDateRangeError) << argument;
                         ++refused;
@@ -284,7 +311,7 @@ TEST_F(ParseDateTimeTest, ReadsEveryWeekAndOrdinalDateOfACycle) {
                 DateTimeValue value{};
                 DateTimeValue expected{};
                 horalux::DateFromDayNumber(n, expected);
-                ASSERT_EQ(ParseDateTime(text.c_str(), &value, nullptr, nullptr), 0) << argument;
+                ASSERT_EQ(ParseDateTime(text.c_str(), &value, nullptr, nullptr, nullptr), 0) << argument;
                 ASSERT_TRUE(Same(value, expected)) << argument << ": " << Describe(value);
             }
         }
