@@ -1,12 +1,17 @@
-# The native build: the core with the C library's platform, the native stand-in
-# host (a command-line tool), and the unit tests.
+# The native build: the core with the C library's platform, the command-line tool
+# horalux, the native stand-in host (a test tool, not installed), and the unit
+# tests.
 
 add_library(horalux_platform_native OBJECT platform/native.cpp platform/test_platform.cpp)
 target_include_directories(horalux_platform_native PUBLIC include ${PROJECT_SOURCE_DIR})
 
+add_executable(horalux_tool tool/main.cpp tool/system_posix.cpp)
+set_target_properties(horalux_tool PROPERTIES OUTPUT_NAME horalux)
+target_link_libraries(horalux_tool PRIVATE horalux_core horalux_platform_native)
+install(TARGETS horalux_tool RUNTIME DESTINATION bin)
+
 add_executable(horalux-host host/system_native.cpp)
 target_link_libraries(horalux-host PRIVATE horalux_plugin horalux_core host_core horalux_platform_native)
-install(TARGETS horalux-host RUNTIME DESTINATION bin)
 
 # horalux_sanitize(TARGET...): compiles and links the targets with the sanitizers
 # that HORALUX_SANITIZE or HORALUX_TSAN ask for.
@@ -24,7 +29,7 @@ function(horalux_sanitize)
   endforeach()
 endfunction()
 
-horalux_sanitize(horalux_core horalux_plugin host_core horalux_platform_native horalux-host)
+horalux_sanitize(horalux_core horalux_plugin host_core horalux_platform_native horalux-host horalux_tool)
 
 if(HORALUX_TESTS)
   enable_testing()

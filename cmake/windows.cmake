@@ -50,6 +50,16 @@ target_link_libraries(Horalux PRIVATE TakeCmd)
 set_target_properties(Horalux PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${HORALUX_BIN}/plugins)
 install(TARGETS Horalux RUNTIME DESTINATION plugins)
 
+# The command-line tool for Windows consoles, on the platform the DLL uses.
+add_executable(horalux_tool tool/main.cpp tool/system_windows.cpp platform/windows.cpp
+               $<TARGET_OBJECTS:horalux_core>)
+set_target_properties(horalux_tool PROPERTIES OUTPUT_NAME horalux)
+target_include_directories(horalux_tool PRIVATE include ${PROJECT_SOURCE_DIR})
+if(MINGW)
+  target_link_options(horalux_tool PRIVATE -municode)
+endif()
+install(TARGETS horalux_tool RUNTIME DESTINATION bin)
+
 
 if(HORALUX_BENCH)
   include(cmake/bench.cmake)

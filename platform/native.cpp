@@ -42,24 +42,30 @@ int DecodeLocaleText(const char* text, bool utf8, char16_t* buffer, int capacity
     return n + 1;
 }
 
-// The user's locale for names, pictures and digits; the C locale for English or
-// when the user's locale is not installed. Freed by its destructor.
+// The locales of the process for names, pictures and digits: the user's (LC_ALL,
+// LC_TIME, LANG), and the C locale for English or when the user's locale is not
+// installed. Each is made once, on first use, and kept for the life of the
+// process, so that a name costs a look-up and not the loading of locale files.
 struct Locale {
     locale_t handle;
-    explicit Locale(uint32_t which) {
-        handle = which == LocaleEnglishUnitedStates ? nullptr : newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", nullptr);
-        if (handle == nullptr) handle = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", nullptr);
-    }
-    ~Locale() {
-        if (handle != nullptr) freelocale(handle);
-    }
-    Locale(const Locale&) = delete;
-    Locale& operator=(const Locale&) = delete;
-    bool Utf8() const { return std::strcmp(nl_langinfo_l(CODESET, handle), "UTF-8") == 0; }
+    bool utf8;  // texts are UTF-8; otherwise only their ASCII is kept
+
     int Answer(nl_item item, char16_t* buffer, int capacity) const {
-        return DecodeLocaleText(nl_langinfo_l(item, handle), Utf8(), buffer, capacity);
+        return DecodeLocaleText(nl_langinfo_l(item, handle), utf8, buffer, capacity);
     }
 };
+
+Locale MakeLocale(const char* name) {
+    locale_t handle = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name, nullptr);
+    if (handle == nullptr) handle = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", nullptr);
+    return {handle, handle != nullptr && std::strcmp(nl_langinfo_l(CODESET, handle), "UTF-8") == 0};
+}
+
+const Locale& ProcessLocale(uint32_t which) {
+    static const Locale user = MakeLocale("");
+    static const Locale english = MakeLocale("C");
+    return which == LocaleEnglishUnitedStates ? english : user;
+}
 
 // Writes UTF-16 text to standard output as UTF-8.
 void WriteUtf8(const char16_t* text) {
@@ -83,13 +89,13 @@ struct tm ToTm(const DateTimeValue& v) {
 }
 
 int FormatTm(uint32_t locale, const char* pattern, const DateTimeValue& value, char16_t* buffer, int capacity) {
-    Locale l(locale);
+    const Locale& l = ProcessLocale(locale);
     if (l.handle == nullptr) return 0;
     char bytes[1024];
     struct tm t = ToTm(value);
     size_t n = strftime_l(bytes, sizeof bytes, pattern, &t, l.handle);
     if (n == 0) return 0;
-    return DecodeLocaleText(bytes, l.Utf8(), buffer, capacity);
+    return DecodeLocaleText(bytes, l.utf8, buffer, capacity);
 }
 
 void FromTm(const struct tm& t, long nanoseconds, DateTimeValue& out) {
@@ -210,7 +216,7 @@ bool ReadUtcZoneValue(uint8_t (&data)[RegistryValueCapacity], uint32_t& type, ui
 
 int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacity) {
     if (TestPlatform* t = InstalledTestPlatform()) return testing::ReadLocaleInfo(*t, locale, type, buffer, capacity);
-    Locale l(locale);
+    const Locale& l = ProcessLocale(locale);
     if (l.handle == nullptr) return 0;
     // Windows counts day names from Monday, the C library from Sunday.
     if (type >= LocaleDayName1 && type < LocaleDayName1 + 7)
@@ -237,7 +243,7 @@ int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacit
             std::memcpy(digits + used, d, n);
             used += n;
         }
-        return DecodeLocaleText(digits, l.Utf8(), buffer, capacity);
+        return DecodeLocaleText(digits, l.utf8, buffer, capacity);
     }
     return 0;
 }

@@ -63,4 +63,66 @@ inline char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
     return cp;
 }
 
+// Encodes the UTF-16 units from `p` up to `stop` into `bytes`, which has room for
+// three bytes a unit and one more, and moves `p` past them; a pair whose low half
+// lies at `stop` (before `end`) is taken whole. A lone surrogate half becomes
+// U+FFFD. Returns the number of bytes written.
+inline size_t EncodeUtf8Text(const char16_t*& p, const char16_t* stop, const char16_t* end, char* bytes) {
+    size_t n = 0;
+    while (p < stop) {
+        if (*p < 0x80) {
+            bytes[n++] = char(*p++);
+            continue;
+        }
+        const char32_t cp = (SurrogateClass(p[0]) == 1 && p + 1 < end && SurrogateClass(p[1]) == 2)
+                                ? CodePointOfPair(p[0], p[1])
+                                : (SurrogateClass(p[0]) != 0 ? char32_t(0xFFFD) : char32_t(p[0]));
+        p += cp > 0xFFFF ? 2 : 1;
+        char encoded[4];
+        const int k = EncodeUtf8(cp, encoded);
+        for (int i = 0; i < k; ++i) bytes[n++] = encoded[i];
+    }
+    return n;
+}
+
+// What DecodeUtf8Text found.
+enum class Utf8Status { Ok, Invalid, Nul, TooLong };
+
+// Decodes `count` bytes of UTF-8 into `units`, a buffer of `capacity` units, and
+// ends the text with a NUL. Strict: a malformed sequence (an overlong form, a
+// surrogate, a value above U+10FFFF, a cut sequence) is Invalid, a NUL byte is
+// Nul, and a text of `capacity` units or more is TooLong; `units` then holds no
+// usable text. `length` is the number of units before the NUL.
+inline Utf8Status DecodeUtf8Text(const unsigned char* bytes, size_t count, char16_t* units, size_t capacity,
+                                 size_t& length) {
+    const unsigned char* p = bytes;
+    const unsigned char* const end = bytes + count;
+    size_t n = 0;
+    length = 0;
+    if (capacity == 0) return Utf8Status::TooLong;
+    while (p < end) {
+        if (n + 1 >= capacity) return Utf8Status::TooLong;
+        if (*p == 0) return Utf8Status::Nul;
+        if (*p < 0x80) {
+            units[n++] = char16_t(*p++);
+            continue;
+        }
+        const unsigned char* const start = p;
+        const char32_t cp = DecodeUtf8(p, end);
+        // DecodeUtf8 reads a malformed sequence as U+FFFD from one byte; the
+        // character itself takes three.
+        if (cp == 0xFFFD && p - start != 3) return Utf8Status::Invalid;
+        if (cp > 0xFFFF) {
+            if (n + 2 >= capacity) return Utf8Status::TooLong;
+            units[n++] = HighSurrogate(cp);
+            units[n++] = LowSurrogate(cp);
+        } else {
+            units[n++] = char16_t(cp);
+        }
+    }
+    units[n] = 0;
+    length = n;
+    return Utf8Status::Ok;
+}
+
 }  // namespace horalux

@@ -1,0 +1,37 @@
+// The facts of the format language that people read: every conversion, modifier
+// flag, escape sequence and part of the padding clause, each with one line of
+// description and a format string that shows it. The reference, the tool's --help
+// and the playground's list are all written from this one table, so that they
+// cannot drift apart; a unit test holds it to what the engine does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace horalux {
+
+enum class FactGroup : uint8_t {
+    Number,     // conversions whose text is one number
+    Composite,  // texts built from several numbers
+    Name,       // names and the locale's pictures
+    Zone,       // the time zone
+    Engine,     // the engine's own conversions
+    Flag,       // modifier flags
+    Escape,     // escape sequences
+    Clause,     // parts of the padding clause
+};
+
+struct Fact {
+    FactGroup group;
+    const char16_t* syntax;       // as it is written: "%d", "#", "\n", "{{-N}}"
+    const char16_t* description;  // one line, plain text
+    const char16_t* example;      // a format string that shows it
+};
+
+extern const Fact Facts[];
+extern const size_t FactCount;
+
+// The heading of a group, as the lists written from the table show it.
+const char16_t* FactGroupTitle(FactGroup group);
+
+}  // namespace horalux

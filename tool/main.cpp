@@ -1,0 +1,549 @@
+// horalux: the format language of @HORALUX on the command line, with the
+// conventions of GNU date: options read as getopt_long reads them, errors on
+// standard error behind "horalux: ", exit status 0 for a result, 1 for bad input
+// and 2 for bad usage, and every byte of the output checked on its way out.
+#include <string>
+#include <vector>
+
+#include "calendar/errors.h"
+#include "calendar/parser.h"
+#include "format/call.h"
+#include "format/engine.h"
+#include "format/facts.h"
+#include "horalux/text.h"
+#include "horalux/types.h"
+#include "horalux/utf8.h"
+#include "plugin/version.h"
+#include "tool/system.h"
+
+namespace horalux::tool {
+namespace {
+
+using system::Stream;
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitBadInput = 1;
+constexpr int ExitUsage = 2;
+
+// The most units a text may have to be written in one call: the argument text
+// in the host's buffer, a date-time, a format string, a line of a file.
+constexpr size_t MaxTextUnits = ResultCapacity - 1;
+static_assert(FormatCapacity - 1 == MaxTextUnits, "a format string and an argument text take as many units");
+
+// Buffered writing of UTF-16 text to one stream. Block-buffered, or a line at a
+// time while a person is watching. A failed write is remembered, and what comes
+// after it is dropped.
+class Output {
+public:
+    explicit Output(Stream stream) : stream_(stream) {}
+
+    void SetLineBuffered(bool lineBuffered) { lineBuffered_ = lineBuffered; }
+
+    void Put(const char16_t* units, size_t count) {
+        while (count > 0) {
+            if (length_ == Capacity) Drain(false);
+            const size_t n = count < Capacity - length_ ? count : Capacity - length_;
+            for (size_t i = 0; i < n; ++i) buffer_[length_ + i] = units[i];
+            length_ += n;
+            units += n;
+            count -= n;
+        }
+    }
+    void Put(const char16_t* text) { Put(text, TextLength(text)); }
+    void Put(const std::u16string& text) { Put(text.data(), text.size()); }
+    void PutRepeated(char16_t unit, size_t count) {
+        for (size_t i = 0; i < count; ++i) Put(&unit, 1);
+    }
+
+    void EndLine() {
+        Put(system::LineEnd());
+        if (lineBuffered_) Drain(true);
+    }
+
+    // Writes everything buffered; false once a write has failed.
+    bool Flush() {
+        Drain(true);
+        return !failed_;
+    }
+
+    bool Failed() const { return failed_; }
+    const std::u16string& ErrorText() const { return error_; }
+
+private:
+    static constexpr size_t Capacity = 1 << 15;
+
+    // Writes the buffer; unless `all`, a high surrogate at its end waits for its
+    // low half, so that a pair is encoded whole.
+    void Drain(bool all) {
+        size_t count = length_;
+        if (!all && count > 0 && SurrogateClass(buffer_[count - 1]) == 1) --count;
+        if (count > 0 && !failed_) failed_ = !system::Write(stream_, buffer_, count, error_);
+        for (size_t i = count; i < length_; ++i) buffer_[i - count] = buffer_[i];
+        length_ -= count;
+    }
+
+    Stream stream_;
+    bool lineBuffered_ = false;
+    bool failed_ = false;
+    std::u16string error_;
+    size_t length_ = 0;
+    char16_t buffer_[Capacity];
+};
+
+// The process's two output streams, and the buffers of one call.
+Output standardOutput(Stream::Output);
+Output standardError(Stream::Error);
+char16_t result[ResultCapacity];
+char16_t format[FormatCapacity];
+char16_t line[ResultCapacity];
+
+// "horalux: " and a message of the tool's own, on a line of its own.
+void Complain(const std::u16string& text) {
+    standardError.Put(u"horalux: ");
+    standardError.Put(text);
+    standardError.EndLine();
+    standardError.Flush();
+}
+
+int UsageError(const std::u16string& text) {
+    Complain(text);
+    standardError.Put(u"Try 'horalux --help' for more information.");
+    standardError.EndLine();
+    standardError.Flush();
+    return ExitUsage;
+}
+
+// An error of the argument, as the plug-in writes it, behind "horalux: " and, for
+// a line of a file, the file's name and the line's number.
+void WriteArgumentError(const ArgumentError& error, const std::u16string& where) {
+    standardError.Put(u"horalux: ");
+    standardError.Put(where);
+    char16_t message[MessageCapacity];
+    standardError.Put(message, WriteMessageText(error, system::LineEnd(), message));
+    if (error.echo != nullptr) {
+        standardError.EndLine();
+        standardError.Put(error.echo);
+        standardError.EndLine();
+        standardError.PutRepeated(u' ', size_t(error.caret - error.echo));
+        standardError.Put(u"^");
+        standardError.EndLine();
+    }
+    standardError.Flush();
+}
+
+// A text the tool takes in: valid UTF-8 (always so on Windows) and no longer than
+// a call can take. `what` names it in a message.
+bool Acceptable(const Argument& argument, const char16_t* what) {
+    if (!argument.valid) {
+        Complain(std::u16string(u"invalid UTF-8 in ") + what);
+        return false;
+    }
+    if (argument.text.size() > MaxTextUnits) {
+        Complain(std::u16string(what) + u" is longer than 8191 UTF-16 units");
+        return false;
+    }
+    return true;
+}
+
+std::u16string Decimal(uint64_t value) {
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), char16_t(u'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+// Writes the moment named by `dateTime` through the format string.
+bool WriteDateTime(const char16_t* dateTime, const std::u16string& where) {
+    DateTimeValue value = {};
+    int32_t utc = 0;
+    ArgumentError error;
+    if (ReadDateTimeText(dateTime, value, utc, error) != 0) {
+        WriteArgumentError(error, where);
+        return false;
+    }
+    const int64_t length = FormatDateTime(result, format, value, utc, EscapedPercent::Once);
+    standardOutput.Put(result, size_t(length));
+    standardOutput.EndLine();
+    return true;
+}
+
+// The lines of an input, read in large blocks. A line that cannot be a date-time
+// because it has more bytes than the longest text of 8191 units needs is skipped
+// to its end and reported as too long.
+class LineReader {
+public:
+    explicit LineReader(system::Input& input) : input_(input) {}
+
+    // The next line without its line feed; false at the end of the input or after
+    // a failed read (then `error` is not empty).
+    bool Next(const char*& bytes, size_t& count, bool& tooLong, std::u16string& error) {
+        tooLong = false;
+        for (;;) {
+            for (size_t i = scanned_; i < end_; ++i) {
+                if (block_[i] == '\n') {
+                    bytes = block_ + begin_;
+                    count = i - begin_;
+                    begin_ = scanned_ = i + 1;
+                    return true;
+                }
+            }
+            scanned_ = end_;
+            if (end_ - begin_ > MaxLineBytes) {
+                // Too long: drop what there is and the rest of the line.
+                tooLong = true;
+                skipping_ = true;
+                begin_ = scanned_ = end_;
+            }
+            if (atEnd_) {
+                if (begin_ == end_ && !skipping_) return false;
+                bytes = block_ + begin_;
+                count = end_ - begin_;
+                begin_ = scanned_ = end_;
+                tooLong = skipping_;
+                skipping_ = false;
+                return true;
+            }
+            if (begin_ > 0) {
+                for (size_t i = begin_; i < end_; ++i) block_[i - begin_] = block_[i];
+                end_ -= begin_;
+                scanned_ -= begin_;
+                begin_ = 0;
+            }
+            const long n = system::ReadInput(input_, block_ + end_, Capacity - end_, error);
+            if (n < 0) return false;
+            if (n == 0) atEnd_ = true;
+            end_ += size_t(n);
+            if (skipping_) {
+                // Still inside the line that was too long: look for its end.
+                for (size_t i = 0; i < end_; ++i) {
+                    if (block_[i] == '\n') {
+                        bytes = block_;
+                        count = 0;
+                        tooLong = true;
+                        skipping_ = false;
+                        begin_ = scanned_ = i + 1;
+                        return true;
+                    }
+                }
+                begin_ = scanned_ = end_;
+            }
+        }
+    }
+
+private:
+    // A line of 8191 units has at most three bytes a unit, and a carriage return.
+    static constexpr size_t MaxLineBytes = 3 * MaxTextUnits + 1;
+    static constexpr size_t Capacity = 1 << 16;
+    static_assert(Capacity > MaxLineBytes, "a whole line fits the block");
+
+    system::Input& input_;
+    char block_[Capacity];
+    size_t begin_ = 0;    // the start of the line being read
+    size_t scanned_ = 0;  // no line feed before this
+    size_t end_ = 0;
+    bool atEnd_ = false;
+    bool skipping_ = false;
+};
+
+// -f: one date-time a line. A bad line is reported and the run goes on.
+int WriteFile(const std::u16string& path) {
+    system::Input input;
+    std::u16string error;
+    if (!system::OpenInput(path, input, error)) {
+        Complain(path + u": " + error);
+        return ExitBadInput;
+    }
+    const std::u16string name = input.standardInput ? u"(standard input)" : path;
+    // Someone typing the date-times sees each result as soon as the line is done.
+    if (input.terminal) standardOutput.SetLineBuffered(true);
+    LineReader reader(input);
+    int status = ExitSuccess;
+    const char* bytes = nullptr;
+    size_t count = 0;
+    bool tooLong = false;
+    for (uint64_t number = 1; reader.Next(bytes, count, tooLong, error); ++number) {
+        const std::u16string where = name + u":" + Decimal(number) + u": ";
+        if (count > 0 && bytes[count - 1] == '\r') --count;
+        size_t length = 0;
+        const Utf8Status decoded =
+            tooLong ? Utf8Status::TooLong
+                    : DecodeUtf8Text(reinterpret_cast<const unsigned char*>(bytes), count, line, ResultCapacity, length);
+        const char16_t* problem = decoded == Utf8Status::Invalid ? u"invalid UTF-8"
+                                  : decoded == Utf8Status::Nul   ? u"a NUL character in the line"
+                                  : decoded == Utf8Status::TooLong ? u"the line is longer than 8191 UTF-16 units"
+                                                                   : nullptr;
+        if (problem != nullptr) {
+            Complain(where + problem);
+            status = ExitBadInput;
+            continue;
+        }
+        if (!WriteDateTime(line, where)) status = ExitBadInput;
+    }
+    if (!error.empty()) {
+        Complain(name + u": " + error);
+        status = ExitBadInput;
+    }
+    system::CloseInput(input);
+    return status;
+}
+
+// -t: the argument text of the plug-in, verbatim.
+int WriteArgumentText(const std::u16string& text) {
+    CopyBounded(result, text.c_str());
+    ArgumentError error;
+    if (FormatArgumentText(result, EscapedPercent::Once, error) != 0) {
+        WriteArgumentError(error, u"");
+        return ExitBadInput;
+    }
+    standardOutput.Put(result);
+    standardOutput.EndLine();
+    return ExitSuccess;
+}
+
+void WriteHelp() {
+    Output& out = standardOutput;
+    const char16_t* const lines[] = {
+        u"Usage: horalux [OPTION]... FORMAT",
+        u"  or:  horalux -t 'DATETIME,FORMAT'",
+        u"Write the current date and time, or the date and time given, through FORMAT.",
+        u"",
+        u"  -d, --date=DATETIME  write DATETIME instead of now",
+        u"  -f, --file=FILE      write each DATETIME of FILE, one a line; - reads",
+        u"                         standard input",
+        u"  -t, --text=TEXT      write TEXT as @HORALUX[TEXT] does: DATETIME, a comma",
+        u"                         or semicolon, and FORMAT",
+        u"  -u, --utc            write now in UTC",
+        u"      --help           display this help and exit",
+        u"      --version        output version information and exit",
+        u"",
+        u"DATETIME is * (now), ** (now in UTC), +N or -N (today plus N days),",
+        u"YYYY-MM-DD, YYYY-Www-D (ISO week date) or YYYY-DDD (ordinal date); each of",
+        u"the last four may be followed by a time of day, after T or a blank, hh:mm,",
+        u"hh:mm:ss or hh:mm:ss.fff, and by Z or UTC for a UTC value.",
+        u"",
+        u"FORMAT is written as it stands, apart from these:",
+    };
+    for (const char16_t* text : lines) {
+        out.Put(text);
+        out.EndLine();
+    }
+    size_t width = 0;
+    for (size_t i = 0; i < FactCount; ++i) {
+        const size_t n = TextLength(Facts[i].syntax);
+        if (n > width) width = n;
+    }
+    for (size_t i = 0; i < FactCount; ++i) {
+        const Fact& fact = Facts[i];
+        if (i == 0 || Facts[i - 1].group != fact.group) {
+            out.EndLine();
+            out.Put(FactGroupTitle(fact.group));
+            out.Put(u":");
+            out.EndLine();
+        }
+        out.Put(u"  ");
+        out.Put(fact.syntax);
+        out.PutRepeated(u' ', width + 2 - TextLength(fact.syntax));
+        out.Put(fact.description);
+        out.EndLine();
+    }
+    const char16_t* const closing[] = {
+        u"",
+        u"Exit status: 0 for a result, 1 for bad input, 2 for bad usage.",
+        u"The whole reference: man horalux, or reference.html in the release archive.",
+    };
+    for (const char16_t* text : closing) {
+        out.Put(text);
+        out.EndLine();
+    }
+}
+
+void WriteVersion() {
+    const char16_t* const lines[] = {
+        u"horalux " HORALUX_VERSION_TEXT,
+        u"" HORALUX_COPYRIGHT,
+        u"This is free software: you are free to change and redistribute it.",
+        u"There is NO WARRANTY, to the extent permitted by law.",
+    };
+    for (const char16_t* text : lines) {
+        standardOutput.Put(text);
+        standardOutput.EndLine();
+    }
+}
+
+enum class Mode { Now, Date, File, Text };
+
+struct Options {
+    bool utc = false;
+    bool help = false;
+    bool version = false;
+    Mode mode = Mode::Now;
+    const Argument* value = nullptr;  // the date-time, file or argument text
+    std::vector<const Argument*> operands;
+};
+
+struct LongOption {
+    const char16_t* name;
+    char16_t shortName;  // the short option it stands for
+    bool takesValue;
+};
+
+constexpr LongOption LongOptions[] = {
+    {u"date", u'd', true},     {u"file", u'f', true},  {u"text", u't', true},    {u"utc", u'u', false},
+    {u"universal", u'u', false}, {u"help", u'h', false}, {u"version", u'v', false},
+};
+
+// Records one option; a value, when it takes one, in `value`. Returns an error
+// text, or an empty one.
+std::u16string Apply(Options& options, char16_t option, const Argument* value) {
+    switch (option) {
+        case u'u': options.utc = true; return u"";
+        case u'h': options.help = true; return u"";
+        case u'v': options.version = true; return u"";
+        default: break;
+    }
+    const Mode mode = option == u'd' ? Mode::Date : option == u'f' ? Mode::File : Mode::Text;
+    if (options.mode != Mode::Now && options.mode != mode) return u"the options -d, -f and -t are mutually exclusive";
+    options.mode = mode;
+    options.value = value;
+    return u"";
+}
+
+// Reads the command line as getopt_long does: options and operands in any order,
+// clusters of short options, a value joined to its option or in the next
+// argument, long options by any unambiguous beginning, "--" ending the options.
+// Returns an error text, or an empty one.
+std::u16string ReadOptions(const std::vector<Argument>& arguments, Options& options,
+                           std::vector<Argument>& joinedValues) {
+    joinedValues.reserve(arguments.size());
+    bool optionsEnded = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const Argument& argument = arguments[i];
+        const std::u16string& text = argument.text;
+        if (optionsEnded || !argument.valid || text.size() < 2 || text[0] != u'-') {
+            options.operands.push_back(&argument);
+            continue;
+        }
+        if (text == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (text[1] == u'-') {
+            const size_t equals = text.find(u'=');
+            const std::u16string name = text.substr(2, equals == std::u16string::npos ? std::u16string::npos : equals - 2);
+            const LongOption* found = nullptr;
+            int matches = 0;
+            for (const LongOption& option : LongOptions) {
+                const std::u16string full = option.name;
+                if (full == name) {
+                    found = &option;
+                    matches = 1;
+                    break;
+                }
+                if (!name.empty() && full.compare(0, name.size(), name) == 0) {
+                    // "--utc" and "--universal" are one option under two names.
+                    if (found == nullptr || found->shortName != option.shortName) ++matches;
+                    found = &option;
+                }
+            }
+            if (matches == 0) return u"unrecognized option '" + text + u"'";
+            if (matches > 1) return u"option '" + text + u"' is ambiguous";
+            const std::u16string shown = std::u16string(u"--") + found->name;
+            const Argument* value = nullptr;
+            if (found->takesValue) {
+                if (equals != std::u16string::npos) {
+                    joinedValues.push_back({text.substr(equals + 1), true});
+                    value = &joinedValues.back();
+                } else if (i + 1 < arguments.size()) {
+                    value = &arguments[++i];
+                } else {
+                    return u"option '" + shown + u"' requires an argument";
+                }
+            } else if (equals != std::u16string::npos) {
+                return u"option '" + shown + u"' doesn't allow an argument";
+            }
+            const std::u16string problem = Apply(options, found->shortName, value);
+            if (!problem.empty()) return problem;
+            continue;
+        }
+        for (size_t j = 1; j < text.size(); ++j) {
+            const char16_t option = text[j];
+            if (option == u'u') {
+                options.utc = true;
+                continue;
+            }
+            if (option != u'd' && option != u'f' && option != u't') {
+                return u"invalid option -- '" + text.substr(j, SurrogateClass(option) == 1 ? 2 : 1) + u"'";
+            }
+            const Argument* value = nullptr;
+            if (j + 1 < text.size()) {
+                joinedValues.push_back({text.substr(j + 1), true});
+                value = &joinedValues.back();
+            } else if (i + 1 < arguments.size()) {
+                value = &arguments[++i];
+            } else {
+                return u"option requires an argument -- '" + std::u16string(1, option) + u"'";
+            }
+            const std::u16string problem = Apply(options, option, value);
+            if (!problem.empty()) return problem;
+            break;
+        }
+    }
+    return u"";
+}
+
+int RunOptions(const Options& options) {
+    if (options.help) {
+        WriteHelp();
+        return ExitSuccess;
+    }
+    if (options.version) {
+        WriteVersion();
+        return ExitSuccess;
+    }
+    if (options.utc && options.mode != Mode::Now) {
+        return UsageError(u"-u names the current time; mark a date-time given with -d, -f or -t as UTC with Z");
+    }
+    if (options.mode == Mode::Text) {
+        if (!options.operands.empty()) return UsageError(u"extra operand '" + options.operands[0]->text + u"'");
+        if (!Acceptable(*options.value, u"the argument text")) return ExitBadInput;
+        return WriteArgumentText(options.value->text);
+    }
+    if (options.operands.empty()) return UsageError(u"missing FORMAT");
+    if (options.operands.size() > 1) return UsageError(u"extra operand '" + options.operands[1]->text + u"'");
+    const Argument& formatArgument = *options.operands[0];
+    if (!Acceptable(formatArgument, u"FORMAT")) return ExitBadInput;
+    CopyBounded(format, formatArgument.text.c_str());
+    switch (options.mode) {
+        case Mode::Date:
+            if (!Acceptable(*options.value, u"the date-time")) return ExitBadInput;
+            return WriteDateTime(options.value->text.c_str(), u"") ? ExitSuccess : ExitBadInput;
+        case Mode::File:
+            if (!options.value->valid) {
+                Complain(u"invalid UTF-8 in the file name");
+                return ExitBadInput;
+            }
+            return WriteFile(options.value->text);
+        default: return WriteDateTime(options.utc ? u"**" : u"*", u"") ? ExitSuccess : ExitBadInput;
+    }
+}
+
+}  // namespace
+
+int Run(const std::vector<Argument>& arguments) {
+    standardOutput.SetLineBuffered(system::IsTerminal(Stream::Output));
+    Options options;
+    std::vector<Argument> joinedValues;
+    const std::u16string problem = ReadOptions(arguments, options, joinedValues);
+    int status = problem.empty() ? RunOptions(options) : UsageError(problem);
+    // Every byte must reach its destination: a full disk or a closed stream is
+    // reported, never lost.
+    if (!standardOutput.Flush()) {
+        Complain(u"write error: " + standardOutput.ErrorText());
+        status = ExitBadInput;
+    }
+    return status;
+}
+
+}  // namespace horalux::tool

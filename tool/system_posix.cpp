@@ -1,0 +1,123 @@
+// The tool's system layer on Linux and other POSIX systems: UTF-8 arguments,
+// streams and files.
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <clocale>
+
+#include "horalux/utf8.h"
+#include "tool/system.h"
+
+namespace horalux::tool::system {
+namespace {
+
+int Descriptor(Stream stream) { return stream == Stream::Output ? 1 : 2; }
+
+std::u16string ErrorText(int number) {
+    const char* text = strerror(number);
+    std::u16string decoded;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + strlen(text);
+    while (p < end) {
+        const char32_t cp = DecodeUtf8(p, end);
+        if (cp > 0xFFFF) {
+            decoded += HighSurrogate(cp);
+            decoded += LowSurrogate(cp);
+        } else {
+            decoded += char16_t(cp);
+        }
+    }
+    return decoded;
+}
+
+bool WriteAll(int fd, const char* bytes, size_t count, std::u16string& error) {
+    while (count > 0) {
+        const ssize_t n = write(fd, bytes, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = ErrorText(errno);
+            return false;
+        }
+        bytes += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+const char16_t* LineEnd() { return u"\n"; }
+
+bool IsTerminal(Stream stream) { return isatty(Descriptor(stream)) == 1; }
+
+bool Write(Stream stream, const char16_t* units, size_t count, std::u16string& error) {
+    // Encoded a slice at a time.
+    constexpr size_t Slice = 8192;
+    char bytes[3 * Slice + 4];
+    const char16_t* p = units;
+    const char16_t* const end = units + count;
+    while (p < end) {
+        const char16_t* const stop = end - p > ptrdiff_t(Slice) ? p + Slice : end;
+        const size_t n = EncodeUtf8Text(p, stop, end, bytes);
+        if (!WriteAll(Descriptor(stream), bytes, n, error)) return false;
+    }
+    return true;
+}
+
+bool OpenInput(const std::u16string& path, Input& input, std::u16string& error) {
+    input.standardInput = path == u"-";
+    int fd = 0;
+    if (!input.standardInput) {
+        std::string name;
+        for (const char16_t* p = path.c_str(); *p != 0;) {
+            char encoded[4];
+            name.append(encoded, size_t(EncodeUtf8(NextCodePoint(p), encoded)));
+        }
+        fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = ErrorText(errno);
+            return false;
+        }
+    }
+    input.handle = fd;
+    input.terminal = isatty(fd) == 1;
+    return true;
+}
+
+long ReadInput(Input& input, char* bytes, size_t capacity, std::u16string& error) {
+    for (;;) {
+        const ssize_t n = read(int(input.handle), bytes, capacity);
+        if (n >= 0) return long(n);
+        if (errno == EINTR) continue;
+        error = ErrorText(errno);
+        return -1;
+    }
+}
+
+void CloseInput(Input& input) {
+    if (!input.standardInput) close(int(input.handle));
+}
+
+}  // namespace horalux::tool::system
+
+int main(int argc, char** argv) {
+    // The C library's locale for its own messages (strerror); the names and
+    // pictures of dates come from the locale of LC_ALL, LC_TIME or LANG as the
+    // platform reads it.
+    std::setlocale(LC_ALL, "");
+    std::vector<horalux::tool::Argument> arguments;
+    for (int i = 1; i < argc; ++i) {
+        const size_t bytes = strlen(argv[i]);
+        // A UTF-8 argument has no more units than bytes.
+        std::u16string text(bytes + 1, u'\0');
+        size_t length = 0;
+        const horalux::Utf8Status status = horalux::DecodeUtf8Text(
+            reinterpret_cast<const unsigned char*>(argv[i]), bytes, &text[0], text.size(), length);
+        const bool valid = status == horalux::Utf8Status::Ok;
+        text.resize(valid ? length : 0);
+        arguments.push_back({text, valid});
+    }
+    return horalux::tool::Run(arguments);
+}

@@ -1,0 +1,140 @@
+// The tool's system layer on Windows: UTF-16 arguments (wmain); UTF-16 to a
+// console and UTF-8 to a file or pipe, since WriteConsoleW fails on a redirected
+// handle; input files as UTF-8, a console's typing read as UTF-16.
+#include <windows.h>
+
+#include "horalux/utf8.h"
+#include "tool/system.h"
+
+namespace horalux::tool::system {
+namespace {
+
+HANDLE Handle(Stream stream) { return GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE); }
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+std::u16string LastErrorText() {
+    const DWORD code = GetLastError();
+    wchar_t message[512] = {};
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, message,
+                             512, nullptr);
+    while (n > 0 && (message[n - 1] == L'\r' || message[n - 1] == L'\n' || message[n - 1] == L' ' ||
+                     message[n - 1] == L'.')) {
+        message[--n] = 0;
+    }
+    if (n == 0) return u"error " + [code] {
+        std::u16string digits;
+        DWORD v = code;
+        do {
+            digits.insert(digits.begin(), char16_t(u'0' + v % 10));
+            v /= 10;
+        } while (v != 0);
+        return digits;
+    }();
+    return std::u16string(reinterpret_cast<const char16_t*>(message), n);
+}
+
+bool WriteAll(HANDLE handle, const char* bytes, size_t count, std::u16string& error) {
+    while (count > 0) {
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes, DWORD(count), &written, nullptr) || written == 0) {
+            error = LastErrorText();
+            return false;
+        }
+        bytes += written;
+        count -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+const char16_t* LineEnd() { return u"\r\n"; }
+
+bool IsTerminal(Stream stream) { return IsConsole(Handle(stream)); }
+
+bool Write(Stream stream, const char16_t* units, size_t count, std::u16string& error) {
+    const HANDLE handle = Handle(stream);
+    if (IsConsole(handle)) {
+        while (count > 0) {
+            DWORD written = 0;
+            if (!WriteConsoleW(handle, units, DWORD(count), &written, nullptr) || written == 0) {
+                error = LastErrorText();
+                return false;
+            }
+            units += written;
+            count -= written;
+        }
+        return true;
+    }
+    constexpr size_t Slice = 8192;
+    char bytes[3 * Slice + 4];
+    const char16_t* p = units;
+    const char16_t* const end = units + count;
+    while (p < end) {
+        const char16_t* const stop = end - p > ptrdiff_t(Slice) ? p + Slice : end;
+        const size_t n = EncodeUtf8Text(p, stop, end, bytes);
+        if (!WriteAll(handle, bytes, n, error)) return false;
+    }
+    return true;
+}
+
+bool OpenInput(const std::u16string& path, Input& input, std::u16string& error) {
+    input.standardInput = path == u"-";
+    HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    if (!input.standardInput) {
+        handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            error = LastErrorText();
+            return false;
+        }
+    }
+    input.handle = reinterpret_cast<intptr_t>(handle);
+    input.terminal = IsConsole(handle);
+    return true;
+}
+
+long ReadInput(Input& input, char* bytes, size_t capacity, std::u16string& error) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(input.handle);
+    if (input.terminal) {
+        // A console's typing comes as UTF-16, a line at a time, handed on as UTF-8.
+        wchar_t units[1024];
+        const DWORD wanted = DWORD(capacity / 3 < 1024 ? capacity / 3 : 1024);
+        DWORD read = 0;
+        if (!ReadConsoleW(handle, units, wanted, &read, nullptr)) {
+            error = LastErrorText();
+            return -1;
+        }
+        // Ctrl+Z ends the typing.
+        DWORD typed = 0;
+        while (typed < read && units[typed] != 0x1A) ++typed;
+        const char16_t* p = reinterpret_cast<const char16_t*>(units);
+        return long(EncodeUtf8Text(p, p + typed, p + typed, bytes));
+    }
+    DWORD read = 0;
+    if (!ReadFile(handle, bytes, DWORD(capacity), &read, nullptr)) {
+        // A pipe whose writer has gone is the end of the input.
+        if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+        error = LastErrorText();
+        return -1;
+    }
+    return long(read);
+}
+
+void CloseInput(Input& input) {
+    if (!input.standardInput) CloseHandle(reinterpret_cast<HANDLE>(input.handle));
+}
+
+}  // namespace horalux::tool::system
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<horalux::tool::Argument> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.push_back({std::u16string(reinterpret_cast<const char16_t*>(argv[i])), true});
+    }
+    return horalux::tool::Run(arguments);
+}
