@@ -88,3 +88,22 @@ install(FILES ${CMAKE_BINARY_DIR}/horalux-host.1 DESTINATION share/man/man1)
 if(HORALUX_TESTS)
   add_test(NAME install COMMAND ${PROJECT_SOURCE_DIR}/tests/release/install.sh ${CMAKE_BINARY_DIR})
 endif()
+
+# The tables of the reference, written from the table of facts; the test fails
+# when docs/reference.md no longer says what the table of facts says.
+add_executable(reference_tables tools/reference_tables.cpp)
+target_link_libraries(reference_tables PRIVATE horalux_core horalux_platform_native)
+if(HORALUX_TESTS)
+  add_test(NAME reference_tables COMMAND reference_tables --check ${PROJECT_SOURCE_DIR}/docs/reference.md)
+endif()
+
+# The command-line tool against its table of cases, with the French locale
+# compiled into the build folder for the cases that need it.
+if(HORALUX_TESTS)
+  add_test(NAME tool_locales COMMAND ${PROJECT_SOURCE_DIR}/tools/make-locales ${CMAKE_BINARY_DIR}/locales fr_FR)
+  set_tests_properties(tool_locales PROPERTIES FIXTURES_SETUP tool_locales)
+  add_test(NAME tool_cases
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/tool/run_cases.py
+            --locales ${CMAKE_BINARY_DIR}/locales $<TARGET_FILE:horalux_tool>)
+  set_tests_properties(tool_cases PROPERTIES FIXTURES_REQUIRED tool_locales)
+endif()

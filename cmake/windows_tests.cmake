@@ -74,3 +74,12 @@ set_tests_properties(docs_examples PROPERTIES
   ENVIRONMENT "WINEDEBUG=-all"
   RESOURCE_LOCK wine-locale
   TIMEOUT 900)
+
+# horalux.exe against the same table of cases as the native tool, under Wine.
+add_test(NAME tool_cases
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/tool/run_cases.py
+          --locales ${HORALUX_LOCALES} --wine ${HORALUX_WINEPREFIX} $<TARGET_FILE:horalux_tool>)
+set_tests_properties(tool_cases PROPERTIES
+  FIXTURES_REQUIRED "wine;locales"
+  RESOURCE_LOCK wine-locale
+  TIMEOUT 600)

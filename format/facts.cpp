@@ -71,7 +71,7 @@ const Fact Facts[] = {
     {FactGroup::Flag, u"#", u"alternate form: fewer digits, the long date, final-J numerals", u"%#d"},
     {FactGroup::Flag, u"E", u"English day and month names", u"%EA"},
     {FactGroup::Flag, u"O", u"Roman numeral of a numeric conversion", u"%OY"},
-    {FactGroup::Flag, u"?", u"English ordinal suffix of a numeric conversion", u"%?d"},
+    {FactGroup::Flag, u"?", u"English ordinal suffix of a numeric conversion", u"%?u"},
     {FactGroup::Flag, u"~", u"the locale's native digits", u"%~d"},
     {FactGroup::Flag, u"!", u"upper case, A to Z", u"%!B"},
     {FactGroup::Flag, u"^", u"upper case, as !", u"%^a"},

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Runs the table of tool cases (tests/tool/cases.py) against one build of the tool.
+
+    run_cases.py --locales DIR TOOL                     the native horalux
+    run_cases.py --locales DIR --wine PREFIX TOOL.exe   horalux.exe under Wine
+
+Each case runs in a pinned environment (TZ=UTC, LC_ALL=C.UTF-8, LOCPATH=DIR for
+the locales that tests/compile with tools/make-locales) changed as the case says.
+Exit status 1 when any case differs; each difference is printed.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cases import CASES  # noqa: E402
+
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def encode(value):
+    return value if isinstance(value, bytes) else value.encode("utf-8")
+
+
+def substitute(value, path):
+    if isinstance(value, bytes):
+        return value.replace(b"{file}", path.encode("utf-8"))
+    return value.replace("{file}", path)
+
+
+def run_case(case, command, windows, locales, folder):
+    """Returns a list of what differs, empty when the case passes."""
+    expected = dict(case)
+    if windows:
+        expected.update(case.get("windows", {}))
+    file_path = os.path.join(folder, "input.txt")
+    with open(file_path, "wb") as f:
+        f.write(case.get("file", b""))
+    # Windows sees the Linux file system through drive Z:.
+    given_path = "Z:" + file_path.replace("/", "\\") if windows else file_path
+    arguments = [substitute(encode(a), given_path) for a in case["args"]]
+
+    environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANG", "TZ")}
+    environment.update(TZ="UTC", LC_ALL="C.UTF-8", LOCPATH=locales, WINEDEBUG="-all")
+    environment.update(case.get("env", {}))
+    stdout_target = case.get("stdout")
+    with open(stdout_target, "wb") if stdout_target else open(os.devnull, "rb") as target:
+        run = subprocess.run(command + arguments, input=case.get("stdin", b""),
+                             stdout=target if stdout_target else subprocess.PIPE, stderr=subprocess.PIPE,
+                             env=environment, timeout=120)
+    output = run.stdout or b""
+    error = run.stderr
+
+    problems = []
+    if windows:
+        # Every line of the Windows tool ends in CR LF.
+        for name, data in (("standard output", output), ("standard error", error)):
+            if data.count(b"\n") != data.count(b"\r\n"):
+                problems.append(f"{name} has a line end without CR")
+        output = output.replace(b"\r\n", b"\n")
+        error = error.replace(b"\r\n", b"\n")
+    output = output.decode("utf-8", "backslashreplace")
+    error = error.decode("utf-8", "backslashreplace")
+
+    if run.returncode != expected.get("status", 0):
+        problems.append(f"exit status {run.returncode}, expected {expected.get('status', 0)}")
+    if "out_regex" in expected:
+        if not re.fullmatch(expected["out_regex"], output):
+            problems.append(f"standard output {output[:300]!r} does not match {expected['out_regex']!r}")
+    elif output != substitute(expected.get("out", ""), given_path):
+        problems.append(f"standard output {output[:300]!r}, expected {substitute(expected.get('out', ''), given_path)[:300]!r}")
+    if "err_regex" in expected:
+        if not re.fullmatch(expected["err_regex"], error):
+            problems.append(f"standard error {error[:300]!r} does not match {expected['err_regex']!r}")
+    elif error != substitute(expected.get("err", ""), given_path):
+        problems.append(f"standard error {error[:300]!r}, expected {substitute(expected.get('err', ''), given_path)[:300]!r}")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--locales", required=True)
+    parser.add_argument("--wine", metavar="PREFIX")
+    parser.add_argument("tool")
+    options = parser.parse_args()
+    windows = options.wine is not None
+    command = [os.path.join(TOP, "tools", "wine-run"), options.wine, options.tool] if windows else [options.tool]
+
+    failures = 0
+    count = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for case in CASES:
+            if windows and case.get("native_only"):
+                continue
+            count += 1
+            problems = run_case(case, command, windows, os.path.abspath(options.locales), folder)
+            if problems:
+                failures += 1
+                print(f"FAIL {case['name']}")
+                for problem in problems:
+                    print(f"  {problem}")
+    print(f"{count} cases, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
