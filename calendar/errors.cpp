@@ -1,6 +1,8 @@
 // The message texts of argument errors and the writer that fills in their values.
 #include "calendar/errors.h"
 
+#include "horalux/numbers.h"
+
 
 namespace horalux {
 namespace {
@@ -51,15 +53,12 @@ struct MessageWriter {
     void Put(char16_t unit) {
         if (length + 1 < MessageCapacity) text[length++] = unit;
     }
-    void PutNumber(uint64_t magnitude, size_t width) {
-        char16_t digits[20];
-        size_t count = 0;
-        do {
-            digits[count++] = char16_t(u'0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        for (size_t i = count; i < width; ++i) Put(u'0');
-        while (count > 0) Put(digits[--count]);
+    // Every value of a message fits 32 bits: a field read as one, or the
+    // magnitude of a signed 32-bit day offset.
+    void PutNumber(uint32_t value, unsigned width) {
+        NumberText number;
+        MakeNumberText(value, width, u'0', number);
+        for (size_t i = 0; i < number.length; ++i) Put(number.units[i]);
     }
 };
 
@@ -86,13 +85,13 @@ size_t WriteMessageText(const ArgumentError& error, const char16_t* lineEnd, cha
         ++next;
         if (p[1] == u'+') {  // "%+d"
             out.Put(value < 0 ? u'-' : u'+');
-            out.PutNumber(value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value), 0);
+            out.PutNumber(uint32_t(value < 0 ? -value : value), 0);
             p += 2;
         } else if (p[1] == u'0') {  // "%02u"
-            out.PutNumber(uint64_t(value), 2);
+            out.PutNumber(uint32_t(value), 2);
             p += 3;
         } else {  // "%u"
-            out.PutNumber(uint64_t(value), 0);
+            out.PutNumber(uint32_t(value), 0);
             p += 1;
         }
     }

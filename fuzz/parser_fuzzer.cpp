@@ -1,5 +1,6 @@
 // Fuzz target for the date-time parser alone: ParseDateTime on a text in an
-// allocation of exactly its units and NUL.
+// allocation of exactly its units and NUL, and ReadDateTimeText, the reader of a
+// date-time that stands alone, on the same text.
 //
 // Input: one header unit, the shape of the test platform (fuzz_input.h), of which
 // the clock matters here; then the text, UTF-16LE.
@@ -91,6 +92,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (errors.rfind(u"Horalux plugin: ", 0) != 0 || errors.size() < 2 ||
             errors.compare(errors.size() - 2, 2, u"\r\n") != 0) {
             Fail("an error without its whole message");
+        }
+    }
+    // Standing alone, the text is a date-time exactly when the parser reads it
+    // whole, white space around it aside.
+    DateTimeValue alone{};
+    int32_t aloneUtc = 0;
+    horalux::ArgumentError aloneError{};
+    const char16_t* const start = horalux::SkipWhiteSpace(text.get());
+    const bool whole = code == 0 && *rest == 0 && start == text.get();
+    const int32_t aloneCode = horalux::ReadDateTimeText(text.get(), alone, aloneUtc, aloneError);
+    if (whole && (aloneCode != 0 || !Same(alone, value) || aloneUtc != utc)) Fail("a whole date-time not read alone");
+    if (aloneCode != 0) {
+        if (aloneError.message == horalux::Message::None) Fail("a date-time refused without a message");
+        if (aloneError.echo != nullptr &&
+            (aloneError.echo < text.get() || aloneError.caret < aloneError.echo ||
+             aloneError.caret > text.get() + horalux::TextLength(text.get()))) {
+            Fail("a caret outside the text standing alone");
         }
     }
     horalux::platform::InstallTestPlatform(nullptr);

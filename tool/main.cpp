@@ -248,7 +248,7 @@ private:
 };
 
 // -f: one date-time a line. A bad line is reported and the run goes on.
-int WriteFile(const std::u16string& path) {
+int WriteEachLine(const std::u16string& path) {
     system::Input input;
     std::u16string error;
     if (!system::OpenInput(path, input, error)) {
@@ -524,7 +524,7 @@ int RunOptions(const Options& options) {
                 Complain(u"invalid UTF-8 in the file name");
                 return ExitBadInput;
             }
-            return WriteFile(options.value->text);
+            return WriteEachLine(options.value->text);
         default: return WriteDateTime(options.utc ? u"**" : u"*", u"") ? ExitSuccess : ExitBadInput;
     }
 }

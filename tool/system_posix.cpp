@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <string>
 
 #include "horalux/utf8.h"
 #include "tool/system.h"
@@ -15,21 +16,18 @@ namespace {
 
 int Descriptor(Stream stream) { return stream == Stream::Output ? 1 : 2; }
 
+// The C library's text for an error number, or the number where the text is not
+// UTF-8.
 std::u16string ErrorText(int number) {
     const char* text = strerror(number);
-    std::u16string decoded;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* const end = p + strlen(text);
-    while (p < end) {
-        const char32_t cp = DecodeUtf8(p, end);
-        if (cp > 0xFFFF) {
-            decoded += HighSurrogate(cp);
-            decoded += LowSurrogate(cp);
-        } else {
-            decoded += char16_t(cp);
-        }
+    char16_t units[512];
+    size_t length = 0;
+    if (DecodeUtf8Text(reinterpret_cast<const unsigned char*>(text), strlen(text), units, 512, length) !=
+        Utf8Status::Ok) {
+        const std::string digits = std::to_string(number);
+        return u"error " + std::u16string(digits.begin(), digits.end());
     }
-    return decoded;
+    return std::u16string(units, length);
 }
 
 bool WriteAll(int fd, const char* bytes, size_t count, std::u16string& error) {
