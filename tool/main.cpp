@@ -113,11 +113,32 @@ int UsageError(const std::u16string& text) {
     return ExitUsage;
 }
 
+std::u16string Decimal(uint64_t value) {
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), char16_t(u'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+// Where a text comes from: an argument, or a line of a file, which a message
+// names by the file's name and the line's number. The name is made only for a
+// message, not for every line.
+struct Place {
+    const std::u16string* file;  // nullptr for an argument
+    uint64_t line;
+};
+
+std::u16string Named(const Place& place) {
+    return place.file == nullptr ? u"" : *place.file + u":" + Decimal(place.line) + u": ";
+}
+
 // An error of the argument, as the plug-in writes it, behind "horalux: " and, for
 // a line of a file, the file's name and the line's number.
-void WriteArgumentError(const ArgumentError& error, const std::u16string& where) {
+void WriteArgumentError(const ArgumentError& error, const Place& place) {
     standardError.Put(u"horalux: ");
-    standardError.Put(where);
+    standardError.Put(Named(place));
     char16_t message[MessageCapacity];
     standardError.Put(message, WriteMessageText(error, system::LineEnd(), message));
     if (error.echo != nullptr) {
@@ -145,22 +166,13 @@ bool Acceptable(const Argument& argument, const char16_t* what) {
     return true;
 }
 
-std::u16string Decimal(uint64_t value) {
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), char16_t(u'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
-}
-
 // Writes the moment named by `dateTime` through the format string.
-bool WriteDateTime(const char16_t* dateTime, const std::u16string& where) {
+bool WriteDateTime(const char16_t* dateTime, const Place& place) {
     DateTimeValue value = {};
     int32_t utc = 0;
     ArgumentError error;
     if (ReadDateTimeText(dateTime, value, utc, error) != 0) {
-        WriteArgumentError(error, where);
+        WriteArgumentError(error, place);
         return false;
     }
     const int64_t length = FormatDateTime(result, format, value, utc, EscapedPercent::Once);
@@ -264,7 +276,7 @@ int WriteEachLine(const std::u16string& path) {
     size_t count = 0;
     bool tooLong = false;
     for (uint64_t number = 1; reader.Next(bytes, count, tooLong, error); ++number) {
-        const std::u16string where = name + u":" + Decimal(number) + u": ";
+        const Place place{&name, number};
         if (count > 0 && bytes[count - 1] == '\r') --count;
         size_t length = 0;
         const Utf8Status decoded =
@@ -275,11 +287,11 @@ int WriteEachLine(const std::u16string& path) {
                                   : decoded == Utf8Status::TooLong ? u"the line is longer than 8191 UTF-16 units"
                                                                    : nullptr;
         if (problem != nullptr) {
-            Complain(where + problem);
+            Complain(Named(place) + problem);
             status = ExitBadInput;
             continue;
         }
-        if (!WriteDateTime(line, where)) status = ExitBadInput;
+        if (!WriteDateTime(line, place)) status = ExitBadInput;
     }
     if (!error.empty()) {
         Complain(name + u": " + error);
@@ -294,7 +306,7 @@ int WriteArgumentText(const std::u16string& text) {
     CopyBounded(result, text.c_str());
     ArgumentError error;
     if (FormatArgumentText(result, EscapedPercent::Once, error) != 0) {
-        WriteArgumentError(error, u"");
+        WriteArgumentError(error, Place{nullptr, 0});
         return ExitBadInput;
     }
     standardOutput.Put(result);
@@ -518,14 +530,14 @@ int RunOptions(const Options& options) {
     switch (options.mode) {
         case Mode::Date:
             if (!Acceptable(*options.value, u"the date-time")) return ExitBadInput;
-            return WriteDateTime(options.value->text.c_str(), u"") ? ExitSuccess : ExitBadInput;
+            return WriteDateTime(options.value->text.c_str(), Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
         case Mode::File:
             if (!options.value->valid) {
                 Complain(u"invalid UTF-8 in the file name");
                 return ExitBadInput;
             }
             return WriteEachLine(options.value->text);
-        default: return WriteDateTime(options.utc ? u"**" : u"*", u"") ? ExitSuccess : ExitBadInput;
+        default: return WriteDateTime(options.utc ? u"**" : u"*", Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
     }
 }
 
