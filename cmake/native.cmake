@@ -74,25 +74,14 @@ if(HORALUX_FUZZ)
   include(fuzz/fuzz.cmake)
 endif()
 
-# The manual page of the native tool, written from the reference.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/horalux-host.1
-  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-man ${PROJECT_SOURCE_DIR}/docs/reference.md
-          ${CMAKE_BINARY_DIR}/horalux-host.1
-  DEPENDS ${PROJECT_SOURCE_DIR}/tools/make-man ${PROJECT_SOURCE_DIR}/docs/reference.md
-  COMMENT "Writing the manual page"
-  VERBATIM)
-add_custom_target(man_page ALL DEPENDS ${CMAKE_BINARY_DIR}/horalux-host.1)
-install(FILES ${CMAKE_BINARY_DIR}/horalux-host.1 DESTINATION share/man/man1)
-if(HORALUX_TESTS)
-  add_test(NAME install COMMAND ${PROJECT_SOURCE_DIR}/tests/release/install.sh ${CMAKE_BINARY_DIR})
-endif()
+# The manual page, the installation and the Debian package of the tool.
+include(cmake/packaging.cmake)
 
 # The tables of the reference, written from the table of facts; the test fails
 # when docs/reference.md no longer says what the table of facts says.
 add_executable(reference_tables tools/reference_tables.cpp)
 target_link_libraries(reference_tables PRIVATE horalux_core horalux_platform_native)
+horalux_sanitize(reference_tables)
 if(HORALUX_TESTS)
   add_test(NAME reference_tables COMMAND reference_tables --check ${PROJECT_SOURCE_DIR}/docs/reference.md)
 endif()
@@ -106,4 +95,17 @@ if(HORALUX_TESTS)
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/tool/run_cases.py
             --locales ${CMAKE_BINARY_DIR}/locales $<TARGET_FILE:horalux_tool>)
   set_tests_properties(tool_cases PROPERTIES FIXTURES_REQUIRED tool_locales)
+endif()
+
+# Every example of the native tool in the manual.
+if(HORALUX_TESTS)
+  add_test(NAME docs_tool_examples
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/run_examples.py --native ${CMAKE_BINARY_DIR}
+            ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/reference.md
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  set_tests_properties(docs_tool_examples PROPERTIES FIXTURES_REQUIRED tool_locales)
+  if(HORALUX_SANITIZE)
+    set_tests_properties(tool_cases docs_tool_examples PROPERTIES
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
+  endif()
 endif()

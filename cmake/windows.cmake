@@ -65,18 +65,34 @@ if(HORALUX_BENCH)
   include(cmake/bench.cmake)
 endif()
 
-# The release archive: Horalux-<version>-x64.zip with the DLL, the manual, the
-# license and their SHA-256 sums.
+# The reference as one HTML page that opens offline, for the release archive.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(HORALUX_REFERENCE_HTML ${CMAKE_BINARY_DIR}/reference.html)
+add_custom_command(
+  OUTPUT ${HORALUX_REFERENCE_HTML}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-html ${PROJECT_SOURCE_DIR}/docs/reference.md
+          ${HORALUX_REFERENCE_HTML} ${PROJECT_VERSION}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/make-html ${PROJECT_SOURCE_DIR}/tools/markdown_reader.py
+          ${PROJECT_SOURCE_DIR}/docs/reference.md
+  COMMENT "Writing reference.html"
+  VERBATIM)
+
+# The release archive: Horalux-<version>-x64.zip with the DLL, the command-line
+# tool, the reference, the readme for Take Command users, the license and their
+# SHA-256 sums, in this order.
 set(HORALUX_RELEASE ${CMAKE_BINARY_DIR}/Horalux-${PROJECT_VERSION}-x64.zip)
+set(HORALUX_RELEASE_README ${PROJECT_SOURCE_DIR}/docs/release-readme.md)
 add_custom_command(
   OUTPUT ${HORALUX_RELEASE}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-release ${HORALUX_RELEASE}
-          $<TARGET_FILE:Horalux> ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-  DEPENDS Horalux ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/tools/make-release
+          $<TARGET_FILE:Horalux> $<TARGET_FILE:horalux_tool> ${HORALUX_REFERENCE_HTML}
+          --name README.md ${HORALUX_RELEASE_README} ${PROJECT_SOURCE_DIR}/LICENSE
+  DEPENDS Horalux horalux_tool ${HORALUX_REFERENCE_HTML} ${HORALUX_RELEASE_README} ${PROJECT_SOURCE_DIR}/LICENSE
+          ${PROJECT_SOURCE_DIR}/tools/make-release
   COMMENT "Packing Horalux-${PROJECT_VERSION}-x64.zip"
   VERBATIM)
-add_custom_target(release DEPENDS ${HORALUX_RELEASE})
+# Packed by every build, so that the tests of the archive find it.
+add_custom_target(release ALL DEPENDS ${HORALUX_RELEASE})
 
 if(HORALUX_TESTS)
   include(cmake/windows_tests.cmake)

@@ -83,3 +83,19 @@ set_tests_properties(tool_cases PROPERTIES
   FIXTURES_REQUIRED "wine;locales"
   RESOURCE_LOCK wine-locale
   TIMEOUT 600)
+
+# The release archive, packed by the `release` target, and what it holds.
+add_test(NAME release_archive
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/release/archive_test.py ${HORALUX_RELEASE}
+          $<TARGET_FILE:Horalux> $<TARGET_FILE:horalux_tool> ${HORALUX_RELEASE_README} ${PROJECT_SOURCE_DIR}/LICENSE
+          ${PROJECT_SOURCE_DIR}/docs/reference.md)
+
+# Every Take Command line of the archive's readme, through the stand-in host with
+# the real DLL, or horalux.exe, under Wine.
+add_test(NAME release_readme_examples
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/run_take_command_examples.py
+          ${PROJECT_SOURCE_DIR}/tools/wine-run ${HORALUX_WINEPREFIX} ${HORALUX_BIN} ${HORALUX_RELEASE_README})
+set_tests_properties(release_readme_examples PROPERTIES
+  FIXTURES_REQUIRED wine
+  RESOURCE_LOCK wine-locale
+  TIMEOUT 300)

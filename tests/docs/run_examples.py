@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Runs every example of the manual and compares its output.
 
-An example is a line in a fenced code block that begins with "$ ./horalux ",
-optionally after environment assignments ("$ TZ=Asia/Kolkata ./horalux ..."),
-followed by its exact output: the lines up to the next "$ " line or the end of
-the block. The command is run by sh in the repository's top folder, with the
-pinned environment of the checks (UTC, English), standard output and standard
-error together. Line ends CR LF compare equal to LF, since the manual cannot
-show the carriage return the plug-in writes in its messages.
+An example is a line in a fenced code block that begins with "$ ./horalux " (the
+real DLL under Wine) or "$ horalux " (the native command-line tool), optionally
+after environment assignments ("$ TZ=Asia/Kolkata ./horalux ...") or a printf
+piped into it, followed by its exact output: the lines up to the next "$ " line
+or the end of the block. The command is run by sh in the repository's top
+folder, with the pinned environment of the checks (UTC, English), standard
+output and standard error together. Line ends CR LF compare equal to LF, since
+the manual cannot show the carriage return the plug-in writes in its messages.
 
-Usage: run_examples.py FILE...   (exit status 1 when any example differs)
+Usage: run_examples.py FILE...                 the examples of ./horalux
+       run_examples.py --native BUILD FILE...  the examples of horalux, with
+                                               BUILD/horalux first on the path
+                                               and the locales of BUILD/locales
+(exit status 1 when any example differs)
 """
 import os
 import re
@@ -17,11 +22,15 @@ import subprocess
 import sys
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-COMMAND = re.compile(r"^\$ ((?:[A-Z_]+=\S+ )*)\./horalux( .*)?$")
+COMMANDS = {
+    "wine": re.compile(r"^\$ ((?:[A-Z_]+=\S+ )*)\./horalux( .*)?$"),
+    "native": re.compile(r"^\$ ((?:[A-Z_]+=\S+ )*)(printf '[^']*' \| )?horalux( .*)?$"),
+}
 
 
-def examples(path):
-    """Yields (line number, command, expected output) of each example in the file."""
+def examples(path, command):
+    """Yields (line number, command, expected output) of each example in the file
+    whose command line `command` matches."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     in_block = False
@@ -38,20 +47,28 @@ def examples(path):
         if line.startswith("$ "):
             if current:
                 yield current
-            current = (number, line[2:], []) if COMMAND.match(line) else None
+            current = (number, line[2:], []) if command.match(line) else None
         elif current:
             current[2].append(line)
     if current:
         yield current
 
 
-def main(files):
+def main(arguments):
     environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANG", "TZ", "LOCPATH")}
     environment["TZ"] = "UTC"
+    kind = "wine"
+    if arguments[:1] == ["--native"]:
+        kind = "native"
+        build = os.path.abspath(arguments[1])
+        arguments = arguments[2:]
+        environment["PATH"] = build + os.pathsep + environment.get("PATH", "")
+        environment["LOCPATH"] = os.path.join(build, "locales")
+        environment["LC_ALL"] = "C.UTF-8"
     failures = 0
     count = 0
-    for path in files:
-        for number, command, expected in examples(path):
+    for path in arguments:
+        for number, command, expected in examples(path, COMMANDS[kind]):
             count += 1
             run = subprocess.run(["sh", "-c", command], cwd=TOP, env=environment, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, timeout=120)

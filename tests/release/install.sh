@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
-# install.sh BUILD_DIR: `cmake --install` puts the native tool and its manual page
-# into a prefix, and the installed tool works.
+# install.sh BUILD_DIR VERSION: `cmake --install` puts the tool, its manual page and
+# the copyright file into a prefix; the installed tool works and the page reads
+# without complaint from man.
 set -euo pipefail
 build=$1
+version=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 status=0
-result=$("$prefix/bin/horalux-host" --call @horalux '2024-W01-3T14:05Z,%F %A %#Q')
-if [ "$result" != "2024-01-03 Wednesday 2024-W01-3" ]; then
-  echo "installed tool wrote: $result" >&2
-  status=1
-fi
-page="$prefix/share/man/man1/horalux-host.1"
-for text in '^\.TH HORALUX-HOST 1' '^\.SH SYNOPSIS' '^\.SH THE DATE\\-TIME ARGUMENT' '^\.SS The padding clause'; do
-  grep -q "$text" "$page" || { echo "manual page lacks $text" >&2; status=1; }
+fail() { echo "$*" >&2; status=1; }
+
+tool="$prefix/bin/horalux"
+first=$("$tool" --version | head -n 1) || fail "installed tool: --version failed"
+[ "$first" = "horalux $version" ] || fail "installed tool: --version wrote '$first'"
+result=$("$tool" -d 2024-W01-3T14:05Z '%F %A %#Q') || fail "installed tool: the call failed"
+[ "$result" = "2024-01-03 Wednesday 2024-W01-3" ] || fail "installed tool wrote: $result"
+[ -s "$prefix/share/doc/horalux/copyright" ] || fail "no share/doc/horalux/copyright"
+[ ! -e "$prefix/bin/horalux-host" ] || fail "the stand-in host is installed"
+
+page="$prefix/share/man/man1/horalux.1"
+for text in '^\.TH HORALUX 1 ' '^\.SH NAME' '^horalux \\- ' '^\.SH SYNOPSIS' '^\.SH DESCRIPTION' '^\.SH OPTIONS' \
+            '\\-\\-date' '\\-\\-file' '\\-\\-text' '\\-\\-utc' '\\-\\-help' '\\-\\-version' \
+            '^\.SH THE DATE\\-TIME ARGUMENT' '^\.SS The padding clause' '^\.SH EXIT STATUS' '^\.SH ENVIRONMENT' \
+            '^\.B TZ' 'LC_ALL' 'LC_TIME' 'LANG' '^\.B LOCPATH' '^\.SH SEE ALSO'; do
+  grep -q -- "$text" "$page" || fail "manual page lacks $text"
 done
-if command -v man >/dev/null 2>&1 && ! MANWIDTH=80 man -l "$page" 2>&1 >/dev/null | grep -q . ; then
-  :
-elif command -v man >/dev/null 2>&1; then
-  echo "man reports problems with the page:" >&2
-  MANWIDTH=80 man -l "$page" 2>&1 >/dev/null | head >&2
-  status=1
-fi
+# The markers around the reference's generated tables are not text.
+! grep -q -e '<!--' -e '\-\->' "$page" || fail "manual page shows an HTML comment"
+# man (with groff's warnings) reports nothing about the page.
+problems=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man -l failed"
+[ -z "$problems" ] || fail "man reports problems with the page: $problems"
 exit $status

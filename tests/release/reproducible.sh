@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # reproducible.sh: two builds of the release from the same sources, in two build
-# folders, with SOURCE_DATE_EPOCH set, give byte-identical DLLs and archives.
+# folders, with SOURCE_DATE_EPOCH set, give byte-identical DLLs, tools, reference
+# pages and archives.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct 2>/dev/null || echo 1700000000)}
@@ -13,7 +14,7 @@ for run in one two; do
   cmake --build "$dir" --target release >/dev/null
 done
 zip=$(basename "$(ls "$top"/build/reproducible-one/Horalux-*-x64.zip)")
-for file in bin/plugins/Horalux.dll "$zip"; do
+for file in bin/plugins/Horalux.dll bin/horalux.exe reference.html "$zip"; do
   if cmp -s "$top/build/reproducible-one/$file" "$top/build/reproducible-two/$file"; then
     echo "identical: $file ($(sha256sum < "$top/build/reproducible-one/$file" | cut -c1-16)...)"
   else
