@@ -3,15 +3,18 @@
 
 usage: chart.py RESULTS_JSON OUT_PNG
 
-Three panels, one group of bars per format: native time per call, native
-instructions per call (callgrind), and time per call under Wine with the floor
-of the platform reads the format needs beside it. The scales are logarithmic,
-since the C library's platform costs ten times the formatting.
+Four panels. Three with one group of bars per format: native time per call,
+native instructions per call (callgrind), and time per call under Wine with the
+floor of the platform reads the format needs beside it; their scales are
+logarithmic, since a registry read under Wine costs a thousand times the
+formatting. The fourth, when the results have the bulk benchmark, has one group
+per locale: lines per second of `horalux -f`, `date -f` and Python.
 """
 import json
 import sys
 
 import matplotlib
+import matplotlib.ticker
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
@@ -37,23 +40,36 @@ WINE_SERIES = [
 ]
 
 
-def grouped_bars(ax, series, value_of, title, unit):
+BULK_SERIES = [
+    ("date", "GNU date -f", "#777777"),
+    ("python", "Python fromisoformat + strftime", "#bbbbbb"),
+    ("horalux", "horalux -f", "#d95f02"),
+]
+
+
+def grouped_bars(ax, series, value_of, title, unit, groups=FORMATS, log=True):
     width = 0.8 / len(series)
     for i, (key, label, color) in enumerate(series):
         xs, ys = [], []
-        for j, fmt in enumerate(FORMATS):
+        for j, fmt in enumerate(groups):
             value = value_of(key, fmt)
             if value:
                 xs.append(j - 0.4 + width * (i + 0.5))
                 ys.append(value)
         bars = ax.bar(xs, ys, width, label=label, color=color)
         for bar, y in zip(bars, ys):
-            text = f"{y / 1000:.1f}k" if y >= 10000 else f"{y:.0f}"
+            text = (f"{y / 1e6:.2f}M" if y >= 1e6 else f"{y / 1000:.1f}k" if y >= 10000 else f"{y:.0f}")
             ax.annotate(text, (bar.get_x() + bar.get_width() / 2, y), ha="center", va="bottom",
                         fontsize=6, rotation=90, xytext=(0, 2), textcoords="offset points")
-    ax.set_yscale("log")
-    ax.set_xticks(range(len(FORMATS)))
-    ax.set_xticklabels(FORMATS)
+    if log:
+        ax.set_yscale("log")
+    else:
+        def rate(v, _):
+            return "0" if v == 0 else f"{v / 1e6:g}M" if v >= 1e6 else f"{v / 1000:g}k"
+
+        ax.yaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(rate))
+    ax.set_xticks(range(len(groups)))
+    ax.set_xticklabels(groups)
     ax.set_title(title, fontsize=10)
     ax.set_ylabel(unit)
     ax.grid(axis="y", which="both", alpha=0.25)
@@ -78,14 +94,24 @@ def main():
             return (wine.get(key) or {}).get("ns")
         return (wine.get(f"{key}/{fmt}") or {}).get("ns")
 
-    fig, axes = plt.subplots(1, 3, figsize=(15, 6))
+    bulk = results.get("bulk")
+    fig, grid = plt.subplots(2, 2, figsize=(14, 11))
+    axes = grid.flatten()
     grouped_bars(axes[0], [s for s in NATIVE_SERIES if s[0] != "engine/own"], native_value("ns"),
                  "Native: time per call", "ns per call (log)")
     grouped_bars(axes[1], NATIVE_SERIES, native_value("instructions"),
                  "Native: instructions per call (callgrind)", "instructions per call (log)")
     grouped_bars(axes[2], WINE_SERIES, wine_value, "Wine, real Horalux.dll: time per call", "ns per call (log)")
+    if bulk:
+        locales = list(bulk["results"])
+        grouped_bars(axes[3], BULK_SERIES, lambda key, loc: bulk["results"][loc][key]["lines_per_second"],
+                     f"Bulk, long format: {bulk['lines']:,} date-times from a file", "lines per second",
+                     groups=locales, log=False)
+    else:
+        axes[3].set_visible(False)
     env = results.get("environment", {})
-    fig.suptitle(f"@HORALUX against the C library — {env.get('date', '')}, {env.get('cpu', '')}", fontsize=11)
+    fig.suptitle(f"Horalux against the C library, GNU date and Python — {env.get('date', '')}, {env.get('cpu', '')}",
+                 fontsize=11)
     fig.tight_layout()
     fig.savefig(sys.argv[2], dpi=110)
 

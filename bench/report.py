@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Merges the benchmark outputs into one JSON file and prints the markdown tables.
 
-usage: report.py GBENCH_JSON CALLGRIND_JSON WINDOWS_JSON ENVIRONMENT_JSON OUT_JSON
+usage: report.py GBENCH_JSON CALLGRIND_JSON WINDOWS_JSON ENVIRONMENT_JSON OUT_JSON [BULK_JSON]
 
 GBENCH_JSON       Google Benchmark's --benchmark_out of horalux_bench (median aggregates)
 CALLGRIND_JSON    bench/callgrind.py's instructions per call
 WINDOWS_JSON      horalux_bench_windows's output under Wine
 ENVIRONMENT_JSON  what bench/run found out about the machine and the tools
+BULK_JSON         bench/bulk.py's lines per second of horalux -f, date -f and Python
 
 The markdown goes to standard output; OUT_JSON gets everything that the chart and
 the README need.
@@ -30,6 +31,12 @@ WINDOWS_ROWS = [
     ("wcsftime", "CRT `wcsftime` (ucrtbase)"),
     ("call/local", "`f_horalux`, local value"),
     ("call/utc", "`f_horalux`, UTC value"),
+]
+
+BULK_ROWS = [
+    ("horalux", "`horalux -f FILE FORMAT`"),
+    ("date", "GNU `date -f FILE +FORMAT`"),
+    ("python", "Python: `fromisoformat` + `strftime`"),
 ]
 
 WINDOWS_READS = [
@@ -84,14 +91,19 @@ def fmt_ratio(value):
     return f"{value:.2g}" if 0 < value < 0.01 else f"{value:.2f}"
 
 
+def fmt_rate(value):
+    return "—" if value is None else f"{value:,.0f}"
+
+
 def ratio(a, b):
     return None if a is None or b is None or b == 0 else a / b
 
 
 def main():
-    if len(sys.argv) != 6:
+    if len(sys.argv) not in (6, 7):
         raise SystemExit(__doc__)
     gbench, callgrind, windows, environment = (load(p) for p in sys.argv[1:5])
+    bulk = load(sys.argv[6]) if len(sys.argv) == 7 else None
     times = native_times(gbench)
     counts = callgrind["cases"]
 
@@ -117,9 +129,10 @@ def main():
     wine = {c["name"]: c for c in windows["cases"]}
     comparisons = {(c["a"], c["b"]): c for c in windows["comparisons"]}
 
-    def target(label, measured, limit, note=""):
-        return {"target": label, "measured": measured, "limit": limit,
-                "met": measured is not None and measured <= limit, "note": note}
+    def target(label, measured, limit, note="", at_least=False):
+        met = measured is not None and (measured >= limit if at_least else measured <= limit)
+        return {"target": label, "measured": measured, "limit": limit, "at_least": at_least,
+                "met": met, "note": note}
 
     wcs = {fmt: native.get(f"wcsftime/{fmt}", {}).get("instructions") for fmt in FORMATS}
     targets = [
@@ -128,6 +141,15 @@ def main():
         target("engine's own instructions, long format, × glibc `wcsftime`",
                ratio(native["engine/own/long"]["instructions"], wcs["long"]), 0.8),
     ]
+    for prefix, label in [("engine", "engine"), ("call", "whole call")]:
+        native_case = native.get(f"{prefix}/native/long", {}).get("instructions")
+        test_case = native.get(f"{prefix}/test/long", {}).get("instructions")
+        targets.append(target(f"{label}, long format: instructions on the C library platform × on the test platform",
+                              ratio(native_case, test_case), 1.5))
+    if bulk is not None:
+        for loc, programs in bulk["results"].items():
+            targets.append(target(f"bulk, {loc}: `horalux -f` lines per second × `date -f`",
+                                  programs["horalux"]["x_date"], 3, at_least=True))
     for value in ["local", "utc"]:
         for fmt in ["short", "long"]:
             c = comparisons.get((f"call/{value}/{fmt}", f"wcsftime/{fmt}"))
@@ -148,6 +170,7 @@ def main():
         "windows_rounds": windows["rounds"],
         "windows_pairs": windows["pairs"],
         "comparisons": windows["comparisons"],
+        "bulk": bulk,
         "targets": targets,
     }
     with open(sys.argv[5], "w", encoding="utf-8") as f:
@@ -202,12 +225,36 @@ def main():
         if case in wine:
             lines.append(f"| {label} | {fmt_ns(wine[case]['ns_per_call'])} |")
     lines.append("")
+    if bulk is not None:
+        programs = bulk["programs"]
+        compiled = " (compiled with `localedef` into a folder named by `LOCPATH`)" if bulk["locales_compiled"] else ""
+        lines.append(f"Bulk: {bulk['lines']:,} random date-times of the years {bulk['years'][0]} to "
+                     f"{bulk['years'][1]} (seed {bulk['seed']}), such as `2024-03-05 13:05:09`, through the long "
+                     f"format; {programs['horalux']} (bench/run's native build), {programs['date']}, "
+                     f"{programs['python']}; TZ=UTC, C.UTF-8 and fr_FR.UTF-8{compiled} "
+                     f"(load {env.get('load_bulk', '?')}). "
+                     f"Lines per second: {bulk['lines']:,} over the median wall time of {bulk['rounds']} rounds, "
+                     f"each program and locale in turn, whole processes with their output to a file. "
+                     f"Instructions per line: callgrind over {bulk['count_lines']:,} lines less an empty input. "
+                     f"Before timing, the three outputs are the same in every field; in fr_FR.UTF-8, where glibc's "
+                     f"AM/PM strings are empty, `%p` is compared only between `date` and Python, and horalux's "
+                     f"AM or PM against the hour.")
+        lines.append("")
+        lines.append("| Program | Locale | lines/s | × `date -f` | instructions/line | × `date -f` |")
+        lines.append("|---|---|--:|--:|--:|--:|")
+        for loc, results in bulk["results"].items():
+            for program, label in BULK_ROWS:
+                r = results[program]
+                lines.append(f"| {label} | {loc} | {fmt_rate(r['lines_per_second'])} | {fmt_ratio(r['x_date'])} | "
+                             f"{fmt_count(r['instructions_per_line'])} | {fmt_ratio(r['instructions_x_date'])} |")
+        lines.append("")
     lines.append("| Target | Measured | Limit | Met |")
     lines.append("|---|--:|--:|---|")
     for t in targets:
         met = "yes" if t["met"] else "**no**"
         note = f" ({t['note']})" if t["note"] else ""
-        lines.append(f"| {t['target']} | {fmt_ratio(t['measured'])} | {t['limit']} | {met}{note} |")
+        limit = ("≥ " if t["at_least"] else "≤ ") + f"{t['limit']}"
+        lines.append(f"| {t['target']} | {fmt_ratio(t['measured'])} | {limit} | {met}{note} |")
     print("\n".join(lines))
 
 
