@@ -66,7 +66,6 @@ public:
         return !failed_;
     }
 
-    bool Failed() const { return failed_; }
     const std::u16string& ErrorText() const { return error_; }
 
 private:

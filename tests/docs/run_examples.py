@@ -54,6 +54,22 @@ def examples(path, command):
         yield current
 
 
+def run_and_compare(where, shown, argv, environment, expected):
+    """Runs one example in the top folder, standard output and error together,
+    and compares what it writes, with CR LF read as LF, with the lines expected.
+    Prints the difference; returns whether they match."""
+    run = subprocess.run(argv, cwd=TOP, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=120)
+    actual = run.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+    wanted = "\n".join(expected) + "\n"
+    if actual == wanted:
+        return True
+    print(f"{where}: {shown}")
+    print("  expected: " + repr(wanted))
+    print("  actual:   " + repr(actual))
+    return False
+
+
 def main(arguments):
     environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANG", "TZ", "LOCPATH")}
     environment["TZ"] = "UTC"
@@ -70,15 +86,8 @@ def main(arguments):
     for path in arguments:
         for number, command, expected in examples(path, COMMANDS[kind]):
             count += 1
-            run = subprocess.run(["sh", "-c", command], cwd=TOP, env=environment, stdout=subprocess.PIPE,
-                                 stderr=subprocess.STDOUT, timeout=120)
-            actual = run.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
-            wanted = "\n".join(expected) + "\n"
-            if actual != wanted:
+            if not run_and_compare(f"{path}:{number}", f"$ {command}", ["sh", "-c", command], environment, expected):
                 failures += 1
-                print(f"{path}:{number}: $ {command}")
-                print("  expected: " + repr(wanted))
-                print("  actual:   " + repr(actual))
     print(f"{count} examples, {failures} differ")
     return 1 if failures or count == 0 else 0
 

@@ -21,8 +21,10 @@ Usage: run_take_command_examples.py WINE_RUN PREFIX BIN_DIR FILE...
 (exit status 1 when any example differs)
 """
 import os
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_examples import run_and_compare  # noqa: E402
 
 PROMPT = "[C:\\] "
 
@@ -111,15 +113,8 @@ def main(wine_run, prefix, bin_dir, files):
                 failures += 1
                 print(f"{path}:{number}: {PROMPT}{command}: {problem}")
                 continue
-            run = subprocess.run(argv, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.STDOUT, timeout=120)
-            actual = run.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
-            wanted = "\n".join(expected) + "\n"
-            if actual != wanted:
+            if not run_and_compare(f"{path}:{number}", PROMPT + command, argv, environment, expected):
                 failures += 1
-                print(f"{path}:{number}: {PROMPT}{command}")
-                print("  expected: " + repr(wanted))
-                print("  actual:   " + repr(actual))
     print(f"{count} examples, {failures} differ")
     return 1 if failures or count == 0 else 0
 
@@ -127,4 +122,5 @@ def main(wine_run, prefix, bin_dir, files):
 if __name__ == "__main__":
     if len(sys.argv) < 5:
         sys.exit("usage: run_take_command_examples.py WINE_RUN PREFIX BIN_DIR FILE...")
-    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]))
+    # The examples run in the top folder: the paths are taken from here first.
+    sys.exit(main(*(os.path.abspath(a) for a in sys.argv[1:4]), [os.path.abspath(a) for a in sys.argv[4:]]))
