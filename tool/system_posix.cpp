@@ -51,17 +51,8 @@ const char16_t* LineEnd() { return u"\n"; }
 bool IsTerminal(Stream stream) { return isatty(Descriptor(stream)) == 1; }
 
 bool Write(Stream stream, const char16_t* units, size_t count, std::u16string& error) {
-    // Encoded a slice at a time.
-    constexpr size_t Slice = 8192;
-    char bytes[3 * Slice + 4];
-    const char16_t* p = units;
-    const char16_t* const end = units + count;
-    while (p < end) {
-        const char16_t* const stop = end - p > ptrdiff_t(Slice) ? p + Slice : end;
-        const size_t n = EncodeUtf8Text(p, stop, end, bytes);
-        if (!WriteAll(Descriptor(stream), bytes, n, error)) return false;
-    }
-    return true;
+    return WriteUtf8Slices(units, count,
+                           [&](const char* bytes, size_t n) { return WriteAll(Descriptor(stream), bytes, n, error); });
 }
 
 bool OpenInput(const std::u16string& path, Input& input, std::u16string& error) {

@@ -70,16 +70,8 @@ bool Write(Stream stream, const char16_t* units, size_t count, std::u16string& e
         }
         return true;
     }
-    constexpr size_t Slice = 8192;
-    char bytes[3 * Slice + 4];
-    const char16_t* p = units;
-    const char16_t* const end = units + count;
-    while (p < end) {
-        const char16_t* const stop = end - p > ptrdiff_t(Slice) ? p + Slice : end;
-        const size_t n = EncodeUtf8Text(p, stop, end, bytes);
-        if (!WriteAll(handle, bytes, n, error)) return false;
-    }
-    return true;
+    return WriteUtf8Slices(units, count,
+                           [&](const char* bytes, size_t n) { return WriteAll(handle, bytes, n, error); });
 }
 
 bool OpenInput(const std::u16string& path, Input& input, std::u16string& error) {

@@ -85,6 +85,22 @@ inline size_t EncodeUtf8Text(const char16_t*& p, const char16_t* stop, const cha
     return n;
 }
 
+// Encodes `count` units as UTF-8 a slice at a time and hands each slice to
+// `write(bytes, size)`; stops at the first slice it refuses. Returns whether
+// every slice was taken.
+template <typename Write>
+bool WriteUtf8Slices(const char16_t* units, size_t count, Write write) {
+    constexpr size_t Slice = 8192;
+    char bytes[3 * Slice + 4];
+    const char16_t* p = units;
+    const char16_t* const end = units + count;
+    while (p < end) {
+        const char16_t* const stop = size_t(end - p) > Slice ? p + Slice : end;
+        if (!write(bytes, EncodeUtf8Text(p, stop, end, bytes))) return false;
+    }
+    return true;
+}
+
 // What DecodeUtf8Text found.
 enum class Utf8Status { Ok, Invalid, Nul, TooLong };
 
