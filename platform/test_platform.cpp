@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "horalux/text.h"
+#include "platform/spaces.h"
 
 namespace horalux::platform {
 
@@ -106,12 +107,7 @@ void ShowHelpBox(TestPlatform& p, const char16_t* text, const char16_t* caption)
     CopyBounded(p.helpCaption, caption);
 }
 
-// The characters above U+00FF that the Windows character-type service marks as
-// space.
-bool IsSpaceAboveLatin1(char16_t unit) {
-    return unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 ||
-           unit == 0x202F || unit == 0x205F || unit == 0x3000;
-}
+bool IsSpaceAboveLatin1(char16_t unit) { return IsWindowsSpaceAboveLatin1(unit); }
 
 namespace {
 

@@ -1,0 +1,24 @@
+# The playground: the core compiled to WebAssembly with the browser's platform,
+# and the page's static files, written together to HORALUX_SITE_DIR.
+set(HORALUX_SITE_DIR ${PROJECT_SOURCE_DIR}/build/web CACHE PATH "Where the playground's site is written")
+
+# -nostdlib: no C library and no allocator are linked, so a call that needed
+# either would fail to link. --stack-first puts the stack below the data, so that
+# an overflow traps instead of overwriting the buffers.
+add_executable(horalux_web web/module.cpp platform/browser.cpp)
+target_link_libraries(horalux_web PRIVATE horalux_core)
+target_include_directories(horalux_web PRIVATE include ${PROJECT_SOURCE_DIR})
+set_target_properties(horalux_web PROPERTIES OUTPUT_NAME horalux SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${HORALUX_SITE_DIR})
+target_link_options(horalux_web PRIVATE -nostdlib -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all
+                    -Wl,--stack-first -Wl,-z,stack-size=262144)
+
+# The page's own files, copied beside the module.
+set(HORALUX_SITE_FILES index.html horalux.js style.css)
+set(site_outputs)
+foreach(file ${HORALUX_SITE_FILES})
+  add_custom_command(OUTPUT ${HORALUX_SITE_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${file} ${HORALUX_SITE_DIR}/${file}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/${file})
+  list(APPEND site_outputs ${HORALUX_SITE_DIR}/${file})
+endforeach()
+add_custom_target(web_site ALL DEPENDS ${site_outputs})
