@@ -22,3 +22,29 @@ foreach(file ${HORALUX_SITE_FILES})
   list(APPEND site_outputs ${HORALUX_SITE_DIR}/${file})
 endforeach()
 add_custom_target(web_site ALL DEPENDS ${site_outputs})
+
+# The tests: the module in Node.js, then the page in Debian's Chromium, driven by
+# puppeteer-core, which the first browser test installs into the build folder.
+# The page is compared with the native tool of the native preset's build.
+if(HORALUX_TESTS)
+  enable_testing()
+  find_program(HORALUX_NODE node REQUIRED)
+  set(HORALUX_NATIVE_TOOL ${PROJECT_SOURCE_DIR}/build/native/horalux CACHE FILEPATH
+      "The native horalux that the page's results are compared with")
+  set(node_modules ${CMAKE_BINARY_DIR}/node)
+  set(web_tests ${PROJECT_SOURCE_DIR}/tests/web)
+
+  add_test(NAME web_module COMMAND ${HORALUX_NODE} ${web_tests}/module.test.mjs ${HORALUX_SITE_DIR})
+
+  add_test(NAME web_node_modules COMMAND ${web_tests}/install-node-modules ${node_modules})
+  set_tests_properties(web_node_modules PROPERTIES FIXTURES_SETUP web_node_modules)
+
+  add_test(NAME web_calls COMMAND ${HORALUX_NODE} ${web_tests}/calls.test.mjs ${HORALUX_SITE_DIR} ${node_modules}
+           ${HORALUX_NATIVE_TOOL})
+  add_test(NAME web_ui COMMAND ${HORALUX_NODE} ${web_tests}/ui.test.mjs ${HORALUX_SITE_DIR} ${node_modules})
+  add_test(NAME web_seeds COMMAND ${HORALUX_NODE} ${web_tests}/seeds.test.mjs ${HORALUX_SITE_DIR} ${node_modules}
+           ${PROJECT_SOURCE_DIR}/fuzz/seeds/call)
+  add_test(NAME web_screenshots COMMAND ${HORALUX_NODE} ${web_tests}/screenshots.mjs ${HORALUX_SITE_DIR}
+           ${node_modules} ${CMAKE_BINARY_DIR}/screenshots)
+  set_tests_properties(web_calls web_ui web_seeds web_screenshots PROPERTIES FIXTURES_REQUIRED web_node_modules)
+endif()
