@@ -95,6 +95,9 @@ if(HORALUX_TESTS)
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/tool/run_cases.py
             --locales ${CMAKE_BINARY_DIR}/locales $<TARGET_FILE:horalux_tool>)
   set_tests_properties(tool_cases PROPERTIES FIXTURES_REQUIRED tool_locales)
+  # The shared table of calls, which the browser playground is held to as well.
+  add_test(NAME tool_calls
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/cases/run_calls.py $<TARGET_FILE:horalux_tool>)
   # First runs at once that each need the same locale compiled.
   add_test(NAME locale_race COMMAND ${PROJECT_SOURCE_DIR}/tests/tools/locale_race.sh $<TARGET_FILE:horalux_tool>)
 endif()
@@ -107,7 +110,7 @@ if(HORALUX_TESTS)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(docs_tool_examples PROPERTIES FIXTURES_REQUIRED tool_locales)
   if(HORALUX_SANITIZE)
-    set_tests_properties(tool_cases docs_tool_examples locale_race PROPERTIES
+    set_tests_properties(tool_cases tool_calls docs_tool_examples locale_race PROPERTIES
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
   endif()
 endif()

@@ -312,6 +312,28 @@ function fragmentOf(values) {
   return '#' + Object.entries(values).map(([k, v]) => `${k}=${encodeURIComponent(wellFormed(v))}`).join('&');
 }
 
+// Intl lists some zones by the names they had before they were renamed; the
+// picker shows the names people know now, which Intl accepts as well.
+const modernZoneNames = {
+  'Africa/Asmera': 'Africa/Asmara', 'America/Buenos_Aires': 'America/Argentina/Buenos_Aires',
+  'America/Catamarca': 'America/Argentina/Catamarca', 'America/Coral_Harbour': 'America/Atikokan',
+  'America/Cordoba': 'America/Argentina/Cordoba', 'America/Godthab': 'America/Nuuk',
+  'America/Indianapolis': 'America/Indiana/Indianapolis', 'America/Jujuy': 'America/Argentina/Jujuy',
+  'America/Louisville': 'America/Kentucky/Louisville', 'America/Mendoza': 'America/Argentina/Mendoza',
+  'Asia/Calcutta': 'Asia/Kolkata', 'Asia/Katmandu': 'Asia/Kathmandu', 'Asia/Rangoon': 'Asia/Yangon',
+  'Asia/Saigon': 'Asia/Ho_Chi_Minh', 'Atlantic/Faeroe': 'Atlantic/Faroe', 'Europe/Kiev': 'Europe/Kyiv',
+  'Pacific/Enderbury': 'Pacific/Kanton', 'Pacific/Ponape': 'Pacific/Pohnpei', 'Pacific/Truk': 'Pacific/Chuuk',
+};
+
+function knownZone(zone) {
+  try {
+    checkedZone(zone);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 const commonLocales = ['ar-EG', 'ar-SA', 'bn-IN', 'cs-CZ', 'da-DK', 'de-CH', 'de-DE', 'el-GR', 'en-AU', 'en-GB', 'en-IN',
   'en-US', 'es-ES', 'es-MX', 'fa-IR', 'fi-FI', 'fr-CA', 'fr-FR', 'he-IL', 'hi-IN', 'hu-HU', 'id-ID', 'it-IT', 'ja-JP',
   'ko-KR', 'mr-IN', 'nb-NO', 'nl-NL', 'pl-PL', 'pt-BR', 'pt-PT', 'ro-RO', 'ru-RU', 'sv-SE', 'th-TH', 'tr-TR', 'uk-UA',
@@ -323,7 +345,11 @@ async function startPage() {
   const status = $('status');
   const defaults = { tz: browserZone(), lc: browserLocale() };
 
-  const zones = new Set(typeof Intl.supportedValuesOf === 'function' ? Intl.supportedValuesOf('timeZone') : []);
+  const zones = new Set();
+  for (const zone of typeof Intl.supportedValuesOf === 'function' ? Intl.supportedValuesOf('timeZone') : []) {
+    const modern = modernZoneNames[zone];
+    zones.add(modern !== undefined && knownZone(modern) ? modern : zone);
+  }
   zones.add('UTC');
   zones.add(defaults.tz);
   for (const zone of [...zones].sort()) inputs.tz.add(new Option(zone, zone));

@@ -1,0 +1,116 @@
+// The playground against the native tool, row by row of the shared table of calls.
+//
+//   node calls.test.mjs SITE NODE_MODULES TOOL
+//
+// The page is opened in a browser of another zone and locale (Asia/Tokyo, fr-FR),
+// with its own zone set to UTC and its locale to en-US through its URL fragment,
+// so that only the page's settings can give the tool's answers in the table's
+// zone and locale. Each row's date-time and format are put into #datetime and
+// #format. #result and #error must then be what `TOOL -t "D,F"` writes under
+// TZ=UTC LC_ALL=C.UTF-8, unit for unit (the tool is run for each row, and its
+// answer must also be the one the table records); a platform row, whose text
+// comes from each platform's own data, must give some result and no error.
+// Every example of the page's table of facts must stand in some row's format, so
+// that the table keeps reaching every conversion, flag, escape and clause form.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Checks, readPage, runBrowserTest, scriptArguments } from './harness.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = scriptArguments('calls.test.mjs', ['site', 'nodeModules', 'tool']);
+const rows = JSON.parse(fs.readFileSync(path.join(here, '..', 'cases', 'calls.json'), 'utf8'));
+const checks = new Checks('calls.test');
+
+const toolEnvironment = Object.fromEntries(
+  Object.entries(process.env).filter(([k]) => !k.startsWith('LC_') && !['LANG', 'LANGUAGE', 'TZ'].includes(k)));
+Object.assign(toolEnvironment, { TZ: 'UTC', LC_ALL: 'C.UTF-8' });
+const utf8 = new TextDecoder('utf-8', { fatal: true });
+
+// What the native tool answers for an argument text, as the page shows it:
+// { result } or { error }, or { problem } when it wrote something else.
+function nativeAnswer(text) {
+  const run = spawnSync(args.tool, ['-t', text], { env: toolEnvironment, timeout: 60000 });
+  if (run.error) return { problem: `cannot run ${args.tool}: ${run.error.message}` };
+  let out;
+  let err;
+  try {
+    out = utf8.decode(run.stdout);
+    err = utf8.decode(run.stderr);
+  } catch {
+    return { problem: 'the tool wrote text that is not UTF-8' };
+  }
+  if (run.status === 0 && err === '' && out.endsWith('\n')) return { result: out.slice(0, -1) };
+  if (run.status === 1 && out === '' && err.startsWith('horalux: ') && err.endsWith('\n')) {
+    return { error: err.slice('horalux: '.length, -1) };
+  }
+  return { problem: `status ${run.status}, output ${JSON.stringify(out)}, error ${JSON.stringify(err)}` };
+}
+
+const describe = (row, index) => `row ${index} ${JSON.stringify(row.d)} , ${JSON.stringify(row.f)}`;
+
+await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, locale: 'fr-FR' }, async (browser) => {
+  const natives = rows.map((row) => nativeAnswer(`${row.d},${row.f}`));
+  rows.forEach((row, i) => {
+    const native = natives[i];
+    if (!checks.ok(native.problem === undefined, `${describe(row, i)}: native tool: ${native.problem}`)) return;
+    if (row.platform) {
+      checks.ok(native.result !== undefined && native.result !== '', `${describe(row, i)}: the native tool gives no result`);
+    } else {
+      checks.equal(native.result ?? native.error, row.out ?? row.err,
+        `${describe(row, i)}: the native tool no longer gives what the table records`);
+    }
+  });
+
+  const page = await browser.openPage({ fragment: '#tz=UTC&lc=en-US', timezone: 'Asia/Tokyo', label: 'calls' });
+  const start = await readPage(page);
+  checks.equal(start.zone, 'UTC', 'the zone picker after #tz=UTC');
+  checks.equal(start.locale, 'en-US', 'the locale picker after #lc=en-US');
+
+  // Each row through the inputs, as an edit of both would give it, a batch of rows
+  // a round trip.
+  const shown = [];
+  for (let first = 0; first < rows.length; first += 50) {
+    shown.push(...await page.evaluate((batch) => {
+      const datetime = document.getElementById('datetime');
+      const format = document.getElementById('format');
+      return batch.map(({ d, f }) => {
+        datetime.value = d;
+        datetime.dispatchEvent(new Event('input', { bubbles: true }));
+        format.value = f;
+        format.dispatchEvent(new Event('input', { bubbles: true }));
+        return {
+          datetime: datetime.value, format: format.value,
+          result: document.getElementById('result').textContent,
+          error: document.getElementById('error').textContent,
+        };
+      });
+    }, rows.slice(first, first + 50).map(({ d, f }) => ({ d, f }))));
+  }
+
+  rows.forEach((row, i) => {
+    const page = shown[i];
+    const what = describe(row, i);
+    if (!checks.ok(page.datetime === row.d && page.format === row.f,
+      `${what}: the inputs hold ${JSON.stringify(page.datetime)} , ${JSON.stringify(page.format)}`)) return;
+    if (row.platform) {
+      checks.ok(page.result !== '' && page.error === '',
+        `${what}: a platform row gives result ${JSON.stringify(page.result)} and error ${JSON.stringify(page.error)}`);
+      return;
+    }
+    const native = natives[i];
+    if (native.problem !== undefined) return;
+    checks.equal(page.result, native.result ?? '', `${what}: #result`);
+    checks.equal(page.error, native.error ?? '', `${what}: #error`);
+  });
+
+  // Every form of the language that the page lists is reached by the table.
+  const facts = await page.evaluate(() => window.horalux.facts);
+  checks.ok(Array.isArray(facts) && facts.length > 0, 'window.horalux.facts lists the facts');
+  for (const fact of facts) {
+    checks.ok(typeof fact.example === 'string' && fact.example !== '' &&
+      rows.some((row) => row.f.includes(fact.example)),
+    `no row's format holds the example ${JSON.stringify(fact.example)} of ${JSON.stringify(fact.syntax)}`);
+  }
+});
