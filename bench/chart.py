@@ -3,12 +3,15 @@
 
 usage: chart.py RESULTS_JSON OUT_PNG
 
-Four panels. Three with one group of bars per format: native time per call,
+Six panels. Three with one group of bars per format: native time per call,
 native instructions per call (callgrind), and time per call under Wine with the
 floor of the platform reads the format needs beside it; their scales are
 logarithmic, since a registry read under Wine costs a thousand times the
 formatting. The fourth, when the results have the bulk benchmark, has one group
-per locale: lines per second of `horalux -f`, `date -f` and Python.
+per locale: lines per second of `horalux -f`, `date -f` and Python. The last
+two, when they have the browser benchmark: time per call in Chromium by format,
+beside Intl.DateTimeFormat, and the playground's keystroke with its parts, both
+on logarithmic scales.
 """
 import json
 import sys
@@ -45,6 +48,52 @@ BULK_SERIES = [
     ("python", "Python fromisoformat + strftime", "#bbbbbb"),
     ("horalux", "horalux -f", "#d95f02"),
 ]
+
+
+WEB_SERIES = [
+    ("intl/format", "Intl format()", "#777777"),
+    ("intl/parts", "Intl formatToParts(), put together", "#bbbbbb"),
+    ("call/local", "horalux.call, local value", "#7570b3"),
+    ("call/utc", "horalux.call, UTC value", "#d95f02"),
+]
+
+# The page's cases, top to bottom: (case, label, colour).
+WEB_PAGE = [
+    ("call/default/moment", "call of the default format, the moment", "#7570b3"),
+    ("call/default/now", "call of the default format, * (now)", "#7570b3"),
+    ("keystroke/pickers", "keystroke: zone and locale applied", "#bbbbbb"),
+    ("keystroke/calls", "keystroke: its calls", "#d95f02"),
+    ("keystroke/calls/moment", "keystroke: its calls, for the moment", "#fdbf6f"),
+    ("keystroke/fragment", "keystroke: URL fragment replaced", "#bbbbbb"),
+    ("keystroke", "keystroke: the page's update", "#e6ab02"),
+    ("keystroke/layout", "keystroke with style and layout", "#777777"),
+]
+
+
+def time_label(ns):
+    return f"{ns / 1e6:.2f} ms" if ns >= 1e6 else f"{ns / 1000:.3g} µs" if ns >= 1000 else f"{ns:.0f} ns"
+
+
+def page_bars(ax, web):
+    """Horizontal bars of the page's cases in µs, with the line of a millisecond."""
+    rows = [(label, web["cases"][case]["ns"], color) for case, label, color in WEB_PAGE if case in web["cases"]]
+    ys = range(len(rows))
+    ax.barh(list(ys), [ns / 1000 for _, ns, _ in rows], color=[c for _, _, c in rows])
+    for y, (_, ns, _) in zip(ys, rows):
+        ax.annotate(time_label(ns), (ns / 1000, y), va="center", fontsize=7, xytext=(3, 0),
+                    textcoords="offset points")
+    ax.set_yticks(list(ys))
+    ax.set_yticklabels([label for label, _, _ in rows], fontsize=8)
+    ax.invert_yaxis()
+    ax.set_xscale("log")
+    ax.axvline(1000, color="#d95f02", linestyle="--", linewidth=1)
+    ax.annotate("1 ms", (1000, len(rows) - 0.5), fontsize=7, color="#d95f02", xytext=(3, 0),
+                textcoords="offset points")
+    ax.set_xlabel("µs (log)")
+    ax.margins(x=0.25)
+    ax.set_axisbelow(True)
+    ax.grid(axis="x", which="major", alpha=0.25)
+    ax.set_title(f"Browser: the playground's keystroke ({web['calls_per_keystroke']} calls)", fontsize=10)
 
 
 def grouped_bars(ax, series, value_of, title, unit, groups=FORMATS, log=True):
@@ -95,7 +144,8 @@ def main():
         return (wine.get(f"{key}/{fmt}") or {}).get("ns")
 
     bulk = results.get("bulk")
-    fig, grid = plt.subplots(2, 2, figsize=(14, 11))
+    web = results.get("web")
+    fig, grid = plt.subplots(3, 2, figsize=(14, 16))
     axes = grid.flatten()
     grouped_bars(axes[0], [s for s in NATIVE_SERIES if s[0] != "engine/own"], native_value("ns"),
                  "Native: time per call", "ns per call (log)")
@@ -109,9 +159,17 @@ def main():
                      groups=locales, log=False)
     else:
         axes[3].set_visible(False)
+    if web:
+        browser = web["browser"].split(" built on ")[0]
+        grouped_bars(axes[4], WEB_SERIES, lambda key, fmt: (web["cases"].get(f"{key}/{fmt}") or {}).get("ns"),
+                     f"Browser, {browser}: time per call", "ns per call (log)")
+        page_bars(axes[5], web)
+    else:
+        axes[4].set_visible(False)
+        axes[5].set_visible(False)
     env = results.get("environment", {})
-    fig.suptitle(f"Horalux against the C library, GNU date and Python — {env.get('date', '')}, {env.get('cpu', '')}",
-                 fontsize=11)
+    fig.suptitle(f"Horalux against the C library, GNU date, Python and Intl — {env.get('date', '')}, "
+                 f"{env.get('cpu', '')}", fontsize=11)
     fig.tight_layout()
     fig.savefig(sys.argv[2], dpi=110)
 

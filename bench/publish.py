@@ -2,7 +2,7 @@
 """publish.py RESULTS PAGE: copies the tables of a run (bench/results/results.md)
 into the page that explains them (docs/performance.md), where each part stands
 between the lines "<!-- results: NAME -->" and "<!-- end of results -->": native,
-wine, bulk and targets. The page then always shows the last full run whole."""
+wine, bulk, web and targets. The page then always shows the last full run whole."""
 import re
 import sys
 
@@ -12,7 +12,8 @@ def parts(results):
     named = {}
     current = None
     for block in results.strip().split("\n\n"):
-        for name, start in (("native", "Native:"), ("wine", "Wine:"), ("bulk", "Bulk:"), ("targets", "| Target ")):
+        for name, start in (("native", "Native:"), ("wine", "Wine:"), ("bulk", "Bulk:"), ("web", "Web:"),
+                            ("targets", "| Target ")):
             if block.startswith(start):
                 current = name
                 named[name] = []
@@ -28,10 +29,12 @@ def main(results_path, page_path):
     with open(page_path, encoding="utf-8") as f:
         page = f.read()
     for name, text in named.items():
-        pattern = re.compile(r"(<!-- results: " + name + r" -->\n).*?(\n<!-- end of results -->)", re.S)
+        # The place may be empty, the two lines side by side, as it is before a new
+        # part's first run.
+        pattern = re.compile(r"(<!-- results: " + name + r" -->\n)(?:.*?\n)??(<!-- end of results -->)", re.S)
         if not pattern.search(page):
             sys.exit(f"publish.py: {page_path} has no place for the results \"{name}\"")
-        page = pattern.sub(lambda m: m.group(1) + text + m.group(2), page)
+        page = pattern.sub(lambda m: m.group(1) + text + "\n" + m.group(2), page)
     with open(page_path, "w", encoding="utf-8") as f:
         f.write(page)
 

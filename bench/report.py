@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Merges the benchmark outputs into one JSON file and prints the markdown tables.
 
-usage: report.py GBENCH_JSON CALLGRIND_JSON WINDOWS_JSON ENVIRONMENT_JSON OUT_JSON [BULK_JSON]
+usage: report.py GBENCH_JSON CALLGRIND_JSON WINDOWS_JSON ENVIRONMENT_JSON OUT_JSON [BULK_JSON [WEB_JSON]]
 
 GBENCH_JSON       Google Benchmark's --benchmark_out of horalux_bench (median aggregates)
 CALLGRIND_JSON    bench/callgrind.py's instructions per call
 WINDOWS_JSON      horalux_bench_windows's output under Wine
 ENVIRONMENT_JSON  what bench/run found out about the machine and the tools
 BULK_JSON         bench/bulk.py's lines per second of horalux -f, date -f and Python
+WEB_JSON          bench/web.mjs's times in headless Chromium: the playground's calls,
+                  Intl.DateTimeFormat and the page's keystroke
 
 The markdown goes to standard output; OUT_JSON gets everything that the chart and
 the README need.
@@ -37,6 +39,27 @@ BULK_ROWS = [
     ("horalux", "`horalux -f FILE FORMAT`"),
     ("date", "GNU `date -f FILE +FORMAT`"),
     ("python", "Python: `fromisoformat` + `strftime`"),
+]
+
+# The browser's cases by format, in the order of the table: (case prefix, label).
+WEB_ROWS = [
+    ("intl/format", "Intl `format()`, the fields it shares with the format"),
+    ("intl/parts", "Intl `formatToParts()`, put together into the format's text"),
+    ("call/local", "`horalux.call`, local value"),
+    ("call/utc", "`horalux.call`, UTC value"),
+]
+
+# The page's own cases: (case, label), the label with the page's numbers filled in.
+WEB_PAGE_ROWS = [
+    ("call/default/moment", "`horalux.call` of the page's default format `{default}`, for the moment"),
+    ("call/default/now", "the same for `*` (now), as the page makes it while its date-time field is empty"),
+    ("keystroke", "a keystroke: the page's update for one `input` event on the format (the result, "
+                  "{facts} entries' examples, the URL fragment)"),
+    ("keystroke/layout", "a keystroke and the style and layout that it leaves to do"),
+    ("keystroke/calls", "of a keystroke: its {calls} calls alone"),
+    ("keystroke/calls/moment", "the same {calls} calls for the moment instead of `*`"),
+    ("keystroke/pickers", "of a keystroke: the zone and the locale applied again"),
+    ("keystroke/fragment", "of a keystroke: the URL fragment replaced (`history.replaceState`)"),
 ]
 
 WINDOWS_READS = [
@@ -91,6 +114,14 @@ def fmt_ratio(value):
     return f"{value:.2g}" if 0 < value < 0.01 else f"{value:.2f}"
 
 
+def fmt_us(value):
+    """Microseconds from nanoseconds: three significant digits or whole ones."""
+    if value is None:
+        return "—"
+    us = value / 1000
+    return f"{us:,.0f}" if us >= 100 else f"{us:.3g}"
+
+
 def fmt_rate(value):
     return "—" if value is None else f"{value:,.0f}"
 
@@ -100,10 +131,11 @@ def ratio(a, b):
 
 
 def main():
-    if len(sys.argv) not in (6, 7):
+    if len(sys.argv) not in (6, 7, 8):
         raise SystemExit(__doc__)
     gbench, callgrind, windows, environment = (load(p) for p in sys.argv[1:5])
-    bulk = load(sys.argv[6]) if len(sys.argv) == 7 else None
+    bulk = load(sys.argv[6]) if len(sys.argv) >= 7 else None
+    web = load(sys.argv[7]) if len(sys.argv) == 8 else None
     times = native_times(gbench)
     counts = callgrind["cases"]
 
@@ -129,10 +161,15 @@ def main():
     wine = {c["name"]: c for c in windows["cases"]}
     comparisons = {(c["a"], c["b"]): c for c in windows["comparisons"]}
 
-    def target(label, measured, limit, note="", at_least=False):
-        met = measured is not None and (measured >= limit if at_least else measured <= limit)
+    def target(label, measured, limit, note="", at_least=False, unit=None):
+        """A target; with no limit, a number that is only measured. `unit` "us" shows
+        the measured number and the limit as microseconds."""
+        if limit is None:
+            met = None
+        else:
+            met = measured is not None and (measured >= limit if at_least else measured <= limit)
         return {"target": label, "measured": measured, "limit": limit, "at_least": at_least,
-                "met": met, "note": note}
+                "met": met, "note": note, "unit": unit}
 
     wcs = {fmt: native.get(f"wcsftime/{fmt}", {}).get("instructions") for fmt in FORMATS}
     targets = [
@@ -161,6 +198,16 @@ def main():
         targets.append(target(f"Wine: whole call, UTC value, {fmt} format, × floor of a UTC value",
                               c["ratio"] if c else None, 1.05,
                               "" if fmt != "extended" else "no `wcsftime` equivalent; shown for completeness"))
+    if web is not None:
+        cases = web["cases"]
+        call = cases["call/default/now"]["ns"] / 1000
+        targets.append(target(f"browser: call of the default format `{web['default_format']}` for `*` (now), µs",
+                              call, 1000, f"well under: the limit is {1000 / call:,.0f} times as long", unit="us"))
+        keystroke = cases["keystroke"]["ns"] / 1000
+        layout = cases["keystroke/layout"]["ns"] / 1000
+        targets.append(target(f"browser: a whole keystroke, its {web['calls_per_keystroke']} calls and the page's "
+                              f"update, µs", keystroke, None,
+                              f"with the style and layout it leaves: {layout:,.0f} µs", unit="us"))
 
     out = {
         "environment": environment,
@@ -171,6 +218,7 @@ def main():
         "windows_pairs": windows["pairs"],
         "comparisons": windows["comparisons"],
         "bulk": bulk,
+        "web": web,
         "targets": targets,
     }
     with open(sys.argv[5], "w", encoding="utf-8") as f:
@@ -248,13 +296,49 @@ def main():
                 lines.append(f"| {label} | {loc} | {fmt_rate(r['lines_per_second'])} | {fmt_ratio(r['x_date'])} | "
                              f"{fmt_count(r['instructions_per_line'])} | {fmt_ratio(r['instructions_x_date'])} |")
         lines.append("")
+    if web is not None:
+        cases = web["cases"]
+        browser = web["browser"].split(" built on ")[0]
+        lines.append(f"Web: {browser} (Debian's), headless (load {web['load']}), the playground's module as bench/run "
+                     f"builds it ({env.get('clang', 'clang')}, wasm32, `-O3`), zone {web['zone']} and locale "
+                     f"{web['locale']} (the page opened with `#tz={web['zone']}&lc={web['locale']}`), "
+                     f"{web['cpu']}. Time: `performance.now()` inside the page around batches of at least "
+                     f"{web['batch_ms']} ms (it steps by {web['timer_step_us']:.0f} µs here), median of "
+                     f"{web['rounds']} rounds, each case in turn. Before timing, every call gives the result "
+                     f"that the same module gives under Node.js {web['node']}, Intl writes the same fields as "
+                     f"horalux, and a keystroke makes {web['calls_per_keystroke']} calls, shows its result and "
+                     f"moves the fragment.")
+        lines.append("")
+        lines.append("| Case | Format | ns/call | × Intl `format()` |")
+        lines.append("|---|---|--:|--:|")
+        for fmt in FORMATS:
+            base = cases.get(f"intl/format/{fmt}")
+            for prefix, label in WEB_ROWS:
+                row = cases.get(f"{prefix}/{fmt}")
+                if row is None:
+                    continue
+                by_intl = ratio(row["ns"], base["ns"]) if base else None
+                lines.append(f"| {label} | {fmt} | {fmt_ns(row['ns'])} | {fmt_ratio(by_intl)} |")
+        lines.append("")
+        lines.append(f"| The page, zone {web['zone']}, locale {web['locale']} | µs |")
+        lines.append("|---|--:|")
+        for case, label in WEB_PAGE_ROWS:
+            if case in cases:
+                text = label.format(default=web["default_format"], facts=web["facts"],
+                                    calls=web["calls_per_keystroke"])
+                lines.append(f"| {text} | {fmt_us(cases[case]['ns'])} |")
+        lines.append("")
     lines.append("| Target | Measured | Limit | Met |")
     lines.append("|---|--:|--:|---|")
     for t in targets:
-        met = "yes" if t["met"] else "**no**"
+        met = "measured" if t["met"] is None else "yes" if t["met"] else "**no**"
         note = f" ({t['note']})" if t["note"] else ""
-        limit = ("≥ " if t["at_least"] else "≤ ") + f"{t['limit']}"
-        lines.append(f"| {t['target']} | {fmt_ratio(t['measured'])} | {limit} | {met}{note} |")
+        if t["limit"] is None:
+            limit = "—"
+        else:
+            limit = ("≥ " if t["at_least"] else "≤ ") + (f"{t['limit']:,}" if t.get("unit") else f"{t['limit']}")
+        measured = fmt_us(t["measured"] * 1000) if t.get("unit") == "us" else fmt_ratio(t["measured"])
+        lines.append(f"| {t['target']} | {measured} | {limit} | {met}{note} |")
     print("\n".join(lines))
 
 

@@ -1,0 +1,367 @@
+// The browser benchmark: the playground's engine in headless Chromium, beside the
+// browser's own Intl.DateTimeFormat, and the page's work for one keystroke.
+//
+//   node bench/web.mjs --site DIR --node-modules DIR --out JSON [--rounds N] [--batch-ms MS]
+//
+//   --site          the built playground (index.html, horalux.js, horalux.wasm)
+//   --node-modules  the folder whose node_modules holds puppeteer-core
+//                   (tests/web/install-node-modules installs it there)
+//   --out           the JSON results, for bench/report.py
+//   --rounds        timed rounds (15); each round times one batch of every case,
+//                   in turn, starting one further on each round
+//   --batch-ms      the shortest batch, in milliseconds (25)
+//
+// The page opens with the fragment #tz=UTC&lc=en-US. Inside it, each case is a
+// function run N times between two reads of performance.now(); N is found for each
+// case by doubling until a batch lasts --batch-ms twice in a row, since Chromium
+// coarsens performance.now() (to 100 µs for a page that is not cross-origin
+// isolated). The cases:
+//
+//   - horalux.call for the formats and the moment of bench/cases.h, read from that
+//     file, as a local value and with Z as a UTC value;
+//   - Intl.DateTimeFormat, made once, writing the fields that it shares with the
+//     short and the long format: format(), and formatToParts() put together into
+//     the short format's very text;
+//   - the page's default format, for the moment and for `*` (now), which the page
+//     calls while its date-time field is empty;
+//   - a keystroke: an `input` event on the format field with a changed value, which
+//     runs the page's update (the result, one call per reference entry, the URL
+//     fragment), alone and with the style and layout it leaves to do; and pieces
+//     of it alone: the zone and locale applied again, its calls (and the same
+//     calls for the moment instead of `*`), and the fragment replaced.
+//
+// Before timing, each case's output is checked: every call gives the result the
+// Node engine gives; Intl writes the same fields as horalux; a keystroke makes one
+// call per reference entry and one more, shows the result and moves the fragment.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+// The browser tests' server and launcher: the site on the loopback, Debian's
+// Chromium headless with a fresh profile, and a record of the page's errors.
+import { chromiumPath, launchBrowser } from '../tests/web/harness.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+class Failure extends Error {}
+
+// Stops the run: the browser is closed on the way out, then the message printed.
+function fail(message) {
+  throw new Failure(message);
+}
+
+function options(argv) {
+  const o = { rounds: 15, batchMs: 25 };
+  const names = { '--site': 'site', '--node-modules': 'nodeModules', '--out': 'out', '--rounds': 'rounds',
+    '--batch-ms': 'batchMs' };
+  for (let i = 0; i < argv.length; i += 2) {
+    const name = names[argv[i]];
+    if (name === undefined || argv[i + 1] === undefined) fail(`unknown or incomplete option ${argv[i]}`);
+    o[name] = ['rounds', 'batchMs'].includes(name) ? Number(argv[i + 1]) : argv[i + 1];
+  }
+  if (!o.site || !o.nodeModules || !o.out) {
+    fail('usage: web.mjs --site DIR --node-modules DIR --out JSON [--rounds N] [--batch-ms MS]');
+  }
+  return o;
+}
+
+// The formats and the moment of bench/cases.h, so that this benchmark times what
+// the native and the Windows ones time. Each macro is one or more adjacent C string
+// literals, perhaps over continued lines; only the escapes \\ and \" occur in them.
+function benchCases() {
+  const source = fs.readFileSync(path.join(here, 'cases.h'), 'utf8').replace(/\\\n/g, ' ');
+  const macro = (name) => {
+    const line = new RegExp(`^#define ${name}\\s+(.*)$`, 'm').exec(source);
+    if (line === null) fail(`bench/cases.h has no ${name}`);
+    const literals = [...line[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)];
+    if (literals.length === 0) fail(`bench/cases.h: ${name} is not a string`);
+    return literals.map((m) => m[1].replace(/\\(.)/g, (_, c) => {
+      if (c !== '\\' && c !== '"') fail(`bench/cases.h: ${name} has an escape \\${c} that this script does not read`);
+      return c;
+    })).join('');
+  };
+  return {
+    moment: macro('HORALUX_BENCH_MOMENT'),
+    formats: {
+      short: macro('HORALUX_BENCH_SHORT'),
+      long: macro('HORALUX_BENCH_LONG'),
+      extended: macro('HORALUX_BENCH_EXTENDED'),
+    },
+  };
+}
+
+function cpuName() {
+  const line = fs.readFileSync('/proc/cpuinfo', 'utf8').split('\n').find((l) => l.startsWith('model name'));
+  return line ? line.split(':')[1].trim() : '?';
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+// In the page: makes every case and checks it; returns what the checks found.
+// Runs inside Chromium, so it uses nothing from this file.
+function install({ moment, formats, expected }) {
+  const engine = window.horalux;
+  const $ = (id) => document.getElementById(id);
+  const problems = [];
+  const cases = {};
+  let sink = 0;
+
+  const call = (name, text, want) => {
+    const got = engine.call(text);
+    if (want !== undefined && got.result !== want) {
+      problems.push(`${name}: ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
+    }
+    cases[name] = () => { sink += engine.call(text).result.length; };
+  };
+  for (const [name, format] of Object.entries(formats)) {
+    call(`call/local/${name}`, `${moment},${format}`, expected[`call/local/${name}`]);
+    call(`call/utc/${name}`, `${moment}Z,${format}`, expected[`call/utc/${name}`]);
+  }
+  const defaultFormat = $('format').defaultValue;
+  call('call/default/moment', `${moment},${defaultFormat}`, expected['call/default/moment']);
+  call('call/default/now', `*,${defaultFormat}`, undefined);
+  if (engine.call(`*,${defaultFormat}`).error !== undefined) problems.push('call/default/now: an error');
+
+  // Intl: one formatter per format, made once, in the page's zone and locale.
+  const [, year, month, day, hour, minute, second, ms] = /^(\d+)-(\d+)-(\d+)T(\d+):(\d+):(\d+)\.(\d+)$/
+    .exec(moment).map(Number);
+  const date = Date.UTC(year, month - 1, day, hour, minute, second, ms);
+  const numeric = { year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit',
+    second: '2-digit', hourCycle: 'h23', timeZone: 'UTC' };
+  const written = { ...numeric, weekday: 'long', month: 'long' };
+  const shortIntl = new Intl.DateTimeFormat('en-US', numeric);
+  const longIntl = new Intl.DateTimeFormat('en-US', written);
+  const fieldsOf = (formatter) => {
+    const fields = {};
+    for (const part of formatter.formatToParts(date)) if (part.type !== 'literal') fields[part.type] = part.value;
+    return fields;
+  };
+  // The fields of each format that Intl writes too, by their place in horalux's
+  // result (split at spaces, and the short format's date and time at - and :).
+  const shortFields = expected['call/local/short'].split(/[- :]/);
+  const longFields = expected['call/local/long'].split(' ');
+  const shared = {
+    short: { year: shortFields[0], month: shortFields[1], day: shortFields[2], hour: shortFields[3],
+      minute: shortFields[4], second: shortFields[5] },
+    long: { weekday: longFields[0], day: longFields[1], month: longFields[2], year: longFields[3],
+      hour: longFields[4].slice(0, 2), minute: longFields[4].slice(3, 5), second: longFields[4].slice(6, 8) },
+  };
+  for (const [name, formatter] of [['short', shortIntl], ['long', longIntl]]) {
+    const fields = fieldsOf(formatter);
+    if (JSON.stringify(fields, Object.keys(shared[name]).sort()) !==
+        JSON.stringify(shared[name], Object.keys(shared[name]).sort())) {
+      problems.push(`intl/${name}: ${JSON.stringify(fields)}, not the fields ${JSON.stringify(shared[name])}`);
+    }
+    cases[`intl/format/${name}`] = () => { sink += formatter.format(date).length; };
+  }
+  // formatToParts put together into the short format's text, as a page would do
+  // to write what horalux writes.
+  const shortText = () => {
+    const f = {};
+    for (const part of shortIntl.formatToParts(date)) f[part.type] = part.value;
+    return `${f.year}-${f.month}-${f.day} ${f.hour}:${f.minute}:${f.second}`;
+  };
+  if (shortText() !== expected['call/local/short']) {
+    problems.push(`intl/parts/short: ${shortText()}, not ${expected['call/local/short']}`);
+  }
+  cases['intl/parts/short'] = () => { sink += shortText().length; };
+
+  // A keystroke: the format field takes a changed value (a space typed at its end,
+  // then taken away) and its input event runs the page's update.
+  const field = $('format');
+  const values = [defaultFormat + ' ', defaultFormat];
+  let turn = 0;
+  const keystroke = () => {
+    turn ^= 1;
+    field.value = values[turn];
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const fragmentFormat = () => new URLSearchParams(location.hash.slice(1)).get('f');
+  let calls = 0;
+  const call0 = engine.call;
+  engine.call = (text) => { calls++; return call0(text); };
+  keystroke();
+  engine.call = call0;
+  const facts = engine.facts.length;
+  if (calls !== facts + 1) problems.push(`keystroke: ${calls} calls, not ${facts + 1}`);
+  if ($('error').textContent !== '' || $('result').textContent === '') {
+    const shown = JSON.stringify($('result').textContent);
+    problems.push(`keystroke: result ${shown}, error ${JSON.stringify($('error').textContent)}`);
+  }
+  if (fragmentFormat() !== field.value) {
+    problems.push(`keystroke: the fragment holds ${JSON.stringify(fragmentFormat())}`);
+  }
+  cases.keystroke = keystroke;
+  // Reading a box's size makes the browser do the style and layout that the
+  // keystroke left, which it would otherwise do before the next frame.
+  cases['keystroke/layout'] = () => { keystroke(); sink += document.body.offsetHeight; };
+  // Pieces of a keystroke alone: the zone and the locale applied again, as the
+  // update applies the pickers each time; the URL fragment replaced; and the
+  // calls it makes, for the result and each entry's example, with `*` as the
+  // page's empty date-time field reads.
+  const zone = engine.zone;
+  const locale = engine.locale;
+  cases['keystroke/pickers'] = () => { engine.setZone(zone); engine.setLocale(locale); };
+  // The fragment that each of the two values gives, as the update writes it.
+  const fragments = [];
+  for (let i = 0; i < 2; i++) {
+    keystroke();
+    fragments[turn] = location.hash;
+  }
+  let fragmentTurn = 0;
+  cases['keystroke/fragment'] = () => {
+    fragmentTurn ^= 1;
+    history.replaceState(null, '', fragments[fragmentTurn]);
+  };
+  const keystrokeTexts = [values[0], ...engine.facts.map((fact) => fact.example)].map((format) => `*,${format}`);
+  const callsOf = (texts) => () => {
+    for (const text of texts) {
+      const got = engine.call(text);
+      sink += got.result === undefined ? 1 : got.result.length;
+    }
+  };
+  cases['keystroke/calls'] = callsOf(keystrokeTexts);
+  // The same calls for the moment instead of `*`: without reading the clock and
+  // the zone's offset, which `*` does in each of them.
+  cases['keystroke/calls/moment'] = callsOf(keystrokeTexts.map((text) => moment + text.slice(1)));
+
+  window.horaluxBench = {
+    names: Object.keys(cases),
+    keystroke,
+    run(name, n) {
+      const f = cases[name];
+      const start = performance.now();
+      for (let i = 0; i < n; i++) f();
+      return performance.now() - start;
+    },
+    // The fragment after the last keystroke, to show that no change was dropped.
+    fragmentFormat,
+    formatValue: () => field.value,
+    sink: () => sink,
+  };
+  // The smallest step of performance.now() seen.
+  let step = Infinity;
+  for (let i = 0; i < 20; i++) {
+    const a = performance.now();
+    let b = a;
+    while (b === a) b = performance.now();
+    step = Math.min(step, b - a);
+  }
+  return { problems, calls, facts, defaultFormat, timerStepMs: step, crossOriginIsolated: window.crossOriginIsolated,
+    userAgent: navigator.userAgent };
+}
+
+async function main() {
+  const o = options(process.argv.slice(2));
+  const load = os.loadavg()[0];
+  const { moment, formats } = benchCases();
+  const site = path.resolve(o.site);
+
+  // What each call must give: the same engine, run by Node.
+  const { loadEngine } = await import(pathToFileURL(path.join(site, 'horalux.js')).href);
+  const node = await loadEngine(fs.readFileSync(path.join(site, 'horalux.wasm')), { zone: 'UTC', locale: 'en-US' });
+  const expected = {};
+  for (const [name, format] of Object.entries(formats)) {
+    expected[`call/local/${name}`] = node.call(`${moment},${format}`).result;
+    expected[`call/utc/${name}`] = node.call(`${moment}Z,${format}`).result;
+  }
+  const defaultFormat = /id="format"[^>]*value="([^"]*)"/.exec(fs.readFileSync(path.join(site, 'index.html'), 'utf8'));
+  if (defaultFormat === null) fail('index.html has no default format');
+  expected['call/default/moment'] = node.call(`${moment},${defaultFormat[1]}`).result;
+  for (const [name, value] of Object.entries(expected)) if (value === undefined) fail(`${name}: an error in Node`);
+
+  const browser = await launchBrowser({ site, nodeModules: o.nodeModules, locale: 'en-US' });
+  try {
+    const page = await browser.openPage({ fragment: '#tz=UTC&lc=en-US', timezone: 'UTC', label: 'bench' });
+    const facts = await page.evaluate(install, { moment, formats, expected });
+    if (facts.defaultFormat !== defaultFormat[1]) {
+      facts.problems.push(`the page's default format ${facts.defaultFormat}, not ${defaultFormat[1]}`);
+    }
+    if (facts.problems.length > 0) fail(`before timing:\n  ${facts.problems.join('\n  ')}`);
+    const names = await page.evaluate(() => window.horaluxBench.names);
+
+    // The batch of each case: doubled until it lasts --batch-ms twice in a row (the
+    // first runs of a case are slower, before the browser's optimizing compilers
+    // take the module and the page's script), which also warms the code up.
+    const batch = {};
+    const run = (name, n) => page.evaluate((c, k) => window.horaluxBench.run(c, k), name, n);
+    for (const name of names) {
+      let n = 1;
+      while (await run(name, n) < o.batchMs || await run(name, n) < o.batchMs) n *= 2;
+      batch[name] = n;
+    }
+    for (const name of names) await run(name, batch[name]);
+
+    const samples = Object.fromEntries(names.map((name) => [name, []]));
+    for (let round = 0; round < o.rounds; round++) {
+      for (let i = 0; i < names.length; i++) {
+        const name = names[(round + i) % names.length];
+        const ms = await run(name, batch[name]);
+        samples[name].push((ms * 1e6) / batch[name]);
+      }
+    }
+    // One more keystroke, after the fragment's own case, whose last fragment may
+    // be either value's.
+    const after = await page.evaluate(() => {
+      window.horaluxBench.keystroke();
+      return [window.horaluxBench.fragmentFormat(), window.horaluxBench.formatValue()];
+    });
+    if (after[0] !== after[1]) {
+      fail(`after timing, the fragment holds ${JSON.stringify(after[0])}, not ${JSON.stringify(after[1])}`);
+    }
+    // The browser, too, has the last keystroke's fragment: none was dropped on the
+    // way out of the page.
+    const history = await (await page.createCDPSession()).send('Page.getNavigationHistory');
+    const url = new URL(history.entries[history.currentIndex].url);
+    if (new URLSearchParams(url.hash.slice(1)).get('f') !== after[1]) fail(`after timing, the browser has ${url}`);
+    if (browser.problems.length > 0) fail(`the page went wrong:\n  ${browser.problems.join('\n  ')}`);
+
+    const cases = {};
+    for (const name of names) {
+      cases[name] = { ns: median(samples[name]), batch: batch[name], samples: samples[name].map(Math.round) };
+      if (expected[name] !== undefined) cases[name].result = expected[name];
+    }
+    const out = {
+      date: new Date().toISOString().slice(0, 10),
+      browser: execFileSync(chromiumPath, ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
+        .trim(),
+      browser_reported: await browser.browser.version(),
+      user_agent: facts.userAgent,
+      node: process.version,
+      cpu: cpuName(),
+      cpus: os.cpus().length,
+      load: load.toFixed(2),
+      moment,
+      formats,
+      default_format: facts.defaultFormat,
+      zone: 'UTC',
+      locale: 'en-US',
+      facts: facts.facts,
+      calls_per_keystroke: facts.calls,
+      rounds: o.rounds,
+      batch_ms: o.batchMs,
+      timer_step_us: facts.timerStepMs * 1000,
+      cross_origin_isolated: facts.crossOriginIsolated,
+      cases,
+    };
+    fs.mkdirSync(path.dirname(path.resolve(o.out)), { recursive: true });
+    fs.writeFileSync(o.out, JSON.stringify(out, null, 1) + '\n');
+    for (const name of names) {
+      console.error(`${name.padEnd(22)} ${cases[name].ns.toFixed(0).padStart(10)} ns  (batch ${batch[name]})`);
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+try {
+  await main();
+} catch (error) {
+  console.error(`web.mjs: ${error instanceof Failure ? error.message : error?.stack || error}`);
+  process.exit(1);
+}
