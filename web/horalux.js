@@ -418,22 +418,38 @@ async function startPage() {
 
   const argument = () => (inputs.d.value === '' ? '*' : inputs.d.value);
 
-  function show() {
+  const setText = (element, text) => {
+    if (element.textContent !== text) element.textContent = text;
+  };
+
+  // The examples depend on the date-time, the zone and the locale, not on the
+  // format: they are worked out again when one of those changes, or the clock
+  // moves on.
+  let examplesShownFor = null;
+
+  function show(clockMoved = false) {
     const outcome = engine.call(argument() + ',' + inputs.f.value);
-    $('result').textContent = outcome.result ?? '';
-    $('error').textContent = outcome.error ?? '';
+    setText($('result'), outcome.result ?? '');
+    setText($('error'), outcome.error ?? '');
     document.body.classList.toggle('failed', outcome.error !== undefined);
-    $('command').textContent = `echo %@horalux[${argument()},${inputs.f.value.replaceAll('%', '%%')}]`;
+    setText($('command'), `echo %@horalux[${argument()},${inputs.f.value.replaceAll('%', '%%')}]`);
+    const shownFor = [argument(), engine.zone, engine.locale].join('\u0000');
+    if (!clockMoved && shownFor === examplesShownFor) return;
+    examplesShownFor = shownFor;
     for (const example of examples) {
       const shown = engine.call(argument() + ',' + example.format);
-      example.element.textContent = shown.error === undefined ? visible(shown.result) : '\u2014';
+      setText(example.element, shown.error === undefined ? visible(shown.result) : '\u2014');
     }
   }
 
-  // Applies the pickers: a zone or locale that Intl does not know is marked and
-  // the last good one stays in force.
+  // Applies a picker whose value has changed: a zone or locale that Intl does not
+  // know is marked, and the last good one stays in force.
+  const applied = { tz: null, lc: null };
   function applyPickers() {
-    const apply = (input, set) => {
+    const apply = (name, set) => {
+      const input = inputs[name];
+      if (input.value === applied[name]) return;
+      applied[name] = input.value;
       try {
         set(input.value);
         input.removeAttribute('aria-invalid');
@@ -441,8 +457,8 @@ async function startPage() {
         input.setAttribute('aria-invalid', 'true');
       }
     };
-    apply(inputs.tz, (v) => engine.setZone(v));
-    apply(inputs.lc, (v) => engine.setLocale(v));
+    apply('tz', (v) => engine.setZone(v));
+    apply('lc', (v) => engine.setLocale(v));
   }
 
   function update() {
@@ -473,7 +489,7 @@ async function startPage() {
 
   // A date-time that reads the clock is shown anew every second.
   setInterval(() => {
-    if (clockDateTime.test(inputs.d.value)) show();
+    if (clockDateTime.test(inputs.d.value)) show(true);
   }, 1000);
 
   async function copy(text, button) {
