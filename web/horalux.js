@@ -343,12 +343,15 @@ async function startPage() {
   const $ = (id) => document.getElementById(id);
   const inputs = { d: $('datetime'), f: $('format'), tz: $('zone'), lc: $('locale') };
   const status = $('status');
-  const defaults = { tz: browserZone(), lc: browserLocale() };
+  const modernName = (zone) => {
+    const modern = modernZoneNames[zone];
+    return modern !== undefined && knownZone(modern) ? modern : zone;
+  };
+  const defaults = { tz: modernName(browserZone()), lc: browserLocale() };
 
   const zones = new Set();
   for (const zone of typeof Intl.supportedValuesOf === 'function' ? Intl.supportedValuesOf('timeZone') : []) {
-    const modern = modernZoneNames[zone];
-    zones.add(modern !== undefined && knownZone(modern) ? modern : zone);
+    zones.add(modernName(zone));
   }
   zones.add('UTC');
   zones.add(defaults.tz);
@@ -509,7 +512,10 @@ async function startPage() {
       button.focus();
     }
     status.textContent = done ? 'Copied.' : 'Could not copy: select the text and copy it by hand.';
+    clearTimeout(statusTimer);
+    statusTimer = setTimeout(() => { status.textContent = ''; }, 4000);
   }
+  let statusTimer;
   $('copy').addEventListener('click', (event) => copy($('result').textContent, event.currentTarget));
   $('copy-command').addEventListener('click', (event) => copy($('command').textContent, event.currentTarget));
 
