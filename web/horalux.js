@@ -402,6 +402,23 @@ async function startPage() {
     examples.push({ format: fact.example, element: exampleResult });
   }
 
+  // Shows the entries whose syntax or description holds the filter's words, and
+  // the headings of the groups that still show one.
+  $('filter').addEventListener('input', (event) => {
+    const words = event.target.value.toLowerCase().split(/\s+/).filter((w) => w !== '');
+    for (const list of reference.querySelectorAll('ul')) {
+      let shown = 0;
+      for (const button of list.querySelectorAll('button.fact')) {
+        const text = `${button.dataset.syntax} ${button.querySelector('.description').textContent}`.toLowerCase();
+        const match = words.every((w) => text.includes(w));
+        button.parentElement.hidden = !match;
+        if (match) shown++;
+      }
+      list.hidden = shown === 0;
+      list.previousElementSibling.hidden = shown === 0;
+    }
+  });
+
   // Inserts an entry's syntax at the cursor of the format, in place of the
   // selection, and selects its placeholder for the user to type over.
   reference.addEventListener('click', (event) => {

@@ -69,6 +69,20 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
     checks.equal(shown.result, '2024|March03', 'the result after clicking %Y');
   });
 
+  await checks.section('finding in the reference', async () => {
+    const visible = () => page.$$eval('#reference button.fact', (buttons) =>
+      buttons.filter((b) => b.offsetParent !== null).map((b) => b.dataset.syntax).join(' '));
+    const headings = () => page.$$eval('#reference h3', (all) => all.filter((h) => !h.hidden).length);
+    await page.type('#filter', 'roman');
+    checks.equal(await visible(), 'O', 'the entries found by "roman"');
+    checks.equal(await headings(), 1, 'only the heading of the group found');
+    await page.$eval('#filter', (input) => { input.value = 'week iso'; input.dispatchEvent(new Event('input')); });
+    checks.equal(await visible(), '%u %V %G %g %Q', 'the entries that hold both "week" and "iso"');
+    await page.$eval('#filter', (input) => { input.value = ''; input.dispatchEvent(new Event('input')); });
+    checks.equal((await visible()).split(' ').length, await page.evaluate(() => window.horalux.facts.length),
+      'every entry once the filter is empty');
+  });
+
   await checks.section('the keyboard alone', async () => {
     await setInputs(page, { '#datetime': '2024-03-05T13:05:09', '#format': '%d' });
     await page.$eval('#format', (input) => input.setSelectionRange(2, 2));
