@@ -10,8 +10,8 @@ logarithmic, since a registry read under Wine costs a thousand times the
 formatting. The fourth, when the results have the bulk benchmark, has one group
 per locale: lines per second of `horalux -f`, `date -f` and Python. The last
 two, when they have the browser benchmark: time per call in Chromium by format,
-beside Intl.DateTimeFormat, and the playground's keystroke with its parts, both
-on logarithmic scales.
+beside Intl.DateTimeFormat, and the playground's keystrokes, in the format and in
+the date-time, with their parts, both on logarithmic scales.
 """
 import json
 import sys
@@ -61,13 +61,18 @@ WEB_SERIES = [
 WEB_PAGE = [
     ("call/default/moment", "call of the default format, the moment", "#7570b3"),
     ("call/default/now", "call of the default format, * (now)", "#7570b3"),
-    ("keystroke/pickers", "keystroke: zone and locale applied", "#bbbbbb"),
-    ("keystroke/calls", "keystroke: its calls", "#d95f02"),
-    ("keystroke/calls/moment", "keystroke: its calls, for the moment", "#fdbf6f"),
-    ("keystroke/fragment", "keystroke: URL fragment replaced", "#bbbbbb"),
-    ("keystroke", "keystroke: the page's update", "#e6ab02"),
-    ("keystroke/layout", "keystroke with style and layout", "#777777"),
+    ("keystroke/fragment", "either keystroke: URL fragment replaced", "#bbbbbb"),
+    ("keystroke", "format keystroke: the page's update", "#e6ab02"),
+    ("keystroke/layout", "format keystroke with style and layout", "#777777"),
+    ("keystroke/datetime/calls", "date-time keystroke: its calls", "#fdbf6f"),
+    ("tick/calls", "the same calls for *, each second", "#d95f02"),
+    ("keystroke/datetime", "date-time keystroke: the page's update", "#e6ab02"),
+    ("keystroke/datetime/layout", "date-time keystroke with style and layout", "#777777"),
 ]
+
+
+def calls(count):
+    return f"{count} call" if count == 1 else f"{count} calls"
 
 
 def time_label(ns):
@@ -93,7 +98,8 @@ def page_bars(ax, web):
     ax.margins(x=0.25)
     ax.set_axisbelow(True)
     ax.grid(axis="x", which="major", alpha=0.25)
-    ax.set_title(f"Browser: the playground's keystroke ({web['calls_per_keystroke']} calls)", fontsize=10)
+    ax.set_title(f"Browser: the playground's keystrokes (format: {calls(web['calls_per_keystroke'])}, "
+                 f"date-time: {calls(web['calls_per_datetime_keystroke'])})", fontsize=10)
 
 
 def grouped_bars(ax, series, value_of, title, unit, groups=FORMATS, log=True):

@@ -9,7 +9,7 @@ WINDOWS_JSON      horalux_bench_windows's output under Wine
 ENVIRONMENT_JSON  what bench/run found out about the machine and the tools
 BULK_JSON         bench/bulk.py's lines per second of horalux -f, date -f and Python
 WEB_JSON          bench/web.mjs's times in headless Chromium: the playground's calls,
-                  Intl.DateTimeFormat and the page's keystroke
+                  Intl.DateTimeFormat and the page's keystrokes
 
 The markdown goes to standard output; OUT_JSON gets everything that the chart and
 the README need.
@@ -53,13 +53,16 @@ WEB_ROWS = [
 WEB_PAGE_ROWS = [
     ("call/default/moment", "`horalux.call` of the page's default format `{default}`, for the moment"),
     ("call/default/now", "the same for `*` (now), as the page makes it while its date-time field is empty"),
-    ("keystroke", "a keystroke: the page's update for one `input` event on the format (the result, "
-                  "{facts} entries' examples, the URL fragment)"),
-    ("keystroke/layout", "a keystroke and the style and layout that it leaves to do"),
-    ("keystroke/calls", "of a keystroke: its {calls} calls alone"),
-    ("keystroke/calls/moment", "the same {calls} calls for the moment instead of `*`"),
-    ("keystroke/pickers", "of a keystroke: the zone and the locale applied again"),
-    ("keystroke/fragment", "of a keystroke: the URL fragment replaced (`history.replaceState`)"),
+    ("keystroke", "a keystroke in the format: the page's update for one `input` event (the result, {format_calls}; "
+                  "the command line and the URL fragment; the {facts} entries' examples stay as they are)"),
+    ("keystroke/layout", "the same and the style and layout that it leaves to do"),
+    ("keystroke/datetime", "a keystroke in the date-time, a millisecond later or earlier: the same update, with "
+                           "every entry's example worked out again ({datetime_calls})"),
+    ("keystroke/datetime/layout", "the same and the style and layout that it leaves to do"),
+    ("keystroke/datetime/calls", "of the date-time keystroke: its {datetime_calls} alone"),
+    ("tick/calls", "the same {datetime_calls} for `*`, as the page makes them each second while the date-time "
+                   "field reads the clock"),
+    ("keystroke/fragment", "of either keystroke: the URL fragment replaced (`history.replaceState`)"),
 ]
 
 WINDOWS_READS = [
@@ -128,6 +131,23 @@ def fmt_rate(value):
 
 def ratio(a, b):
     return None if a is None or b is None or b == 0 else a / b
+
+
+def fmt_calls(count):
+    return f"{count} call" if count == 1 else f"{count} calls"
+
+
+def rows_by_format(cases, rows, base=None):
+    """The rows of a table with one block per format: (format, prefix, label, row,
+    base row) for each (prefix, label) of `rows` that `cases` has as PREFIX/FORMAT,
+    the formats in turn; the base row is the format's case `base`/FORMAT, that the
+    ratios divide by."""
+    for fmt in FORMATS:
+        base_row = cases.get(f"{base}/{fmt}") if base else None
+        for prefix, label in rows:
+            row = cases.get(f"{prefix}/{fmt}")
+            if row is not None:
+                yield fmt, prefix, label, row, base_row
 
 
 def main():
@@ -203,11 +223,12 @@ def main():
         call = cases["call/default/now"]["ns"] / 1000
         targets.append(target(f"browser: call of the default format `{web['default_format']}` for `*` (now), µs",
                               call, 1000, f"well under: the limit is {1000 / call:,.0f} times as long", unit="us"))
-        keystroke = cases["keystroke"]["ns"] / 1000
-        layout = cases["keystroke/layout"]["ns"] / 1000
-        targets.append(target(f"browser: a whole keystroke, its {web['calls_per_keystroke']} calls and the page's "
-                              f"update, µs", keystroke, None,
-                              f"with the style and layout it leaves: {layout:,.0f} µs", unit="us"))
+        for case, field, calls in [("keystroke", "format", web["calls_per_keystroke"]),
+                                   ("keystroke/datetime", "date-time", web["calls_per_datetime_keystroke"])]:
+            layout = cases[f"{case}/layout"]["ns"]
+            targets.append(target(f"browser: a keystroke in the {field} ({fmt_calls(calls)} and the page's "
+                                  f"update), µs", cases[case]["ns"] / 1000, None,
+                                  f"with the style and layout it leaves: {fmt_us(layout)} µs", unit="us"))
 
     out = {
         "environment": environment,
@@ -234,19 +255,14 @@ def main():
     lines.append("")
     lines.append("| Case | Format | ns/call | × `wcsftime` | instructions/call | × `wcsftime` | of which platform |")
     lines.append("|---|---|--:|--:|--:|--:|--:|")
-    for fmt in FORMATS:
-        base = native.get(f"wcsftime/{fmt}")
-        rows = NATIVE_ROWS + [("engine/own", "engine's own work: test platform, less the platform services")]
-        for prefix, label in rows:
-            row = native.get(f"{prefix}/{fmt}")
-            if row is None:
-                continue
-            ns_ratio = ratio(row["ns"], base["ns"]) if base else None
-            in_ratio = ratio(row["instructions"], base["instructions"]) if base else None
-            platform = row["platform_instructions"]
-            lines.append(f"| {label} | {fmt} | {fmt_ns(row['ns'])} | {fmt_ratio(ns_ratio)} | "
-                         f"{fmt_count(row['instructions'])} | {fmt_ratio(in_ratio)} | "
-                         f"{fmt_count(platform) if platform else '—'} |")
+    rows = NATIVE_ROWS + [("engine/own", "engine's own work: test platform, less the platform services")]
+    for fmt, _, label, row, base in rows_by_format(native, rows, "wcsftime"):
+        ns_ratio = ratio(row["ns"], base["ns"]) if base else None
+        in_ratio = ratio(row["instructions"], base["instructions"]) if base else None
+        platform = row["platform_instructions"]
+        lines.append(f"| {label} | {fmt} | {fmt_ns(row['ns'])} | {fmt_ratio(ns_ratio)} | "
+                     f"{fmt_count(row['instructions'])} | {fmt_ratio(in_ratio)} | "
+                     f"{fmt_count(platform) if platform else '—'} |")
     lines.append("")
     lines.append(f"Wine: {env.get('wine', '?')} (load {env.get('load_windows', '?')}), {env.get('mingw', '?')} `-O3`, "
                  f"the real `Horalux.dll`, "
@@ -255,17 +271,14 @@ def main():
     lines.append("")
     lines.append("| Case | Format | ns/call | × CRT `wcsftime` | × floor |")
     lines.append("|---|---|--:|--:|--:|")
-    for fmt in FORMATS:
-        for prefix, label in WINDOWS_ROWS:
-            case = f"{prefix}/{fmt}"
-            if case not in wine:
-                continue
-            by_wcs = comparisons.get((case, f"wcsftime/{fmt}"))
-            floor_name = "floor/utc" if prefix == "call/utc" else f"floor/{fmt}"
-            by_floor = comparisons.get((case, floor_name)) if prefix.startswith("call") else None
-            lines.append(f"| {label} | {fmt} | {fmt_ns(wine[case]['ns_per_call'])} | "
-                         f"{fmt_ratio(by_wcs['ratio']) if by_wcs else '—'} | "
-                         f"{fmt_ratio(by_floor['ratio']) if by_floor else '—'} |")
+    for fmt, prefix, label, row, _ in rows_by_format(wine, WINDOWS_ROWS):
+        case = f"{prefix}/{fmt}"
+        by_wcs = comparisons.get((case, f"wcsftime/{fmt}"))
+        floor_name = "floor/utc" if prefix == "call/utc" else f"floor/{fmt}"
+        by_floor = comparisons.get((case, floor_name)) if prefix.startswith("call") else None
+        lines.append(f"| {label} | {fmt} | {fmt_ns(row['ns_per_call'])} | "
+                     f"{fmt_ratio(by_wcs['ratio']) if by_wcs else '—'} | "
+                     f"{fmt_ratio(by_floor['ratio']) if by_floor else '—'} |")
     lines.append("")
     lines.append("| Platform reads and fixed costs under Wine | ns/call |")
     lines.append("|---|--:|")
@@ -306,26 +319,23 @@ def main():
                      f"{web['batch_ms']} ms (it steps by {web['timer_step_us']:.0f} µs here), median of "
                      f"{web['rounds']} rounds, each case in turn. Before timing, every call gives the result "
                      f"that the same module gives under Node.js {web['node']}, Intl writes the same fields as "
-                     f"horalux, and a keystroke makes {web['calls_per_keystroke']} calls, shows its result and "
+                     f"horalux, and a keystroke makes {fmt_calls(web['calls_per_keystroke'])} in the format and "
+                     f"{fmt_calls(web['calls_per_datetime_keystroke'])} in the date-time, shows its result and "
                      f"moves the fragment.")
         lines.append("")
         lines.append("| Case | Format | ns/call | × Intl `format()` |")
         lines.append("|---|---|--:|--:|")
-        for fmt in FORMATS:
-            base = cases.get(f"intl/format/{fmt}")
-            for prefix, label in WEB_ROWS:
-                row = cases.get(f"{prefix}/{fmt}")
-                if row is None:
-                    continue
-                by_intl = ratio(row["ns"], base["ns"]) if base else None
-                lines.append(f"| {label} | {fmt} | {fmt_ns(row['ns'])} | {fmt_ratio(by_intl)} |")
+        for fmt, _, label, row, base in rows_by_format(cases, WEB_ROWS, "intl/format"):
+            by_intl = ratio(row["ns"], base["ns"]) if base else None
+            lines.append(f"| {label} | {fmt} | {fmt_ns(row['ns'])} | {fmt_ratio(by_intl)} |")
         lines.append("")
         lines.append(f"| The page, zone {web['zone']}, locale {web['locale']} | µs |")
         lines.append("|---|--:|")
         for case, label in WEB_PAGE_ROWS:
             if case in cases:
                 text = label.format(default=web["default_format"], facts=web["facts"],
-                                    calls=web["calls_per_keystroke"])
+                                    format_calls=fmt_calls(web["calls_per_keystroke"]),
+                                    datetime_calls=fmt_calls(web["calls_per_datetime_keystroke"]))
                 lines.append(f"| {text} | {fmt_us(cases[case]['ns'])} |")
         lines.append("")
     lines.append("| Target | Measured | Limit | Met |")

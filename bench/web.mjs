@@ -1,5 +1,5 @@
 // The browser benchmark: the playground's engine in headless Chromium, beside the
-// browser's own Intl.DateTimeFormat, and the page's work for one keystroke.
+// browser's own Intl.DateTimeFormat, and the page's work for a keystroke.
 //
 //   node bench/web.mjs --site DIR --node-modules DIR --out JSON [--rounds N] [--batch-ms MS]
 //
@@ -24,15 +24,22 @@
 //     the short format's very text;
 //   - the page's default format, for the moment and for `*` (now), which the page
 //     calls while its date-time field is empty;
-//   - a keystroke: an `input` event on the format field with a changed value, which
-//     runs the page's update (the result, one call per reference entry, the URL
-//     fragment), alone and with the style and layout it leaves to do; and pieces
-//     of it alone: the zone and locale applied again, its calls (and the same
-//     calls for the moment instead of `*`), and the fragment replaced.
+//   - a keystroke in the format field: an `input` event with a changed value while
+//     the date-time field is empty, as the page opens, which runs the page's update
+//     (the result, the command line, the URL fragment; the reference's examples
+//     stay as they are);
+//   - a keystroke in the date-time field: an `input` event that changes the moment
+//     by a millisecond, which runs the same update and works out every example of
+//     the reference again: the most that a keystroke in either field costs;
+//   - each keystroke alone, and with the style and layout it leaves to do; and
+//     pieces of them alone: the URL fragment replaced, the date-time keystroke's
+//     calls, and the same calls for `*`, as the page makes them each second while
+//     the date-time field reads the clock.
 //
 // Before timing, each case's output is checked: every call gives the result the
-// Node engine gives; Intl writes the same fields as horalux; a keystroke makes one
-// call per reference entry and one more, shows the result and moves the fragment.
+// Node engine gives; Intl writes the same fields as horalux; a keystroke in the
+// format makes one call, one in the date-time one call per reference entry and one
+// more; each shows the result and moves the fragment.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -171,77 +178,125 @@ function install({ moment, formats, expected }) {
   }
   cases['intl/parts/short'] = () => { sink += shortText().length; };
 
-  // A keystroke: the format field takes a changed value (a space typed at its end,
-  // then taken away) and its input event runs the page's update.
-  const field = $('format');
-  const values = [defaultFormat + ' ', defaultFormat];
-  let turn = 0;
-  const keystroke = () => {
-    turn ^= 1;
-    field.value = values[turn];
-    field.dispatchEvent(new Event('input', { bubbles: true }));
+  // Counts the engine's calls that `f` makes.
+  const countCalls = (f) => {
+    let calls = 0;
+    const call0 = engine.call;
+    engine.call = (text) => { calls++; return call0(text); };
+    try {
+      f();
+    } finally {
+      engine.call = call0;
+    }
+    return calls;
   };
-  const fragmentFormat = () => new URLSearchParams(location.hash.slice(1)).get('f');
-  let calls = 0;
-  const call0 = engine.call;
-  engine.call = (text) => { calls++; return call0(text); };
-  keystroke();
-  engine.call = call0;
+  const fragmentValue = (name) => new URLSearchParams(location.hash.slice(1)).get(name);
   const facts = engine.facts.length;
-  if (calls !== facts + 1) problems.push(`keystroke: ${calls} calls, not ${facts + 1}`);
-  if ($('error').textContent !== '' || $('result').textContent === '') {
-    const shown = JSON.stringify($('result').textContent);
-    problems.push(`keystroke: result ${shown}, error ${JSON.stringify($('error').textContent)}`);
-  }
-  if (fragmentFormat() !== field.value) {
-    problems.push(`keystroke: the fragment holds ${JSON.stringify(fragmentFormat())}`);
-  }
-  cases.keystroke = keystroke;
-  // Reading a box's size makes the browser do the style and layout that the
+  // A keystroke in `field`: it takes the other of its two values and its input
+  // event runs the page's update.
+  const keystrokeIn = (field, values) => {
+    let turn = 0;
+    return () => {
+      turn ^= 1;
+      field.value = values[turn];
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    };
+  };
+  // Checks one keystroke: its calls, the result shown and the fragment moved.
+  const checkKeystroke = (name, keystroke, fieldName, field, wantCalls) => {
+    const calls = countCalls(keystroke);
+    if (calls !== wantCalls) problems.push(`${name}: ${calls} calls, not ${wantCalls}`);
+    if ($('error').textContent !== '' || $('result').textContent === '') {
+      const shown = JSON.stringify($('result').textContent);
+      problems.push(`${name}: result ${shown}, error ${JSON.stringify($('error').textContent)}`);
+    }
+    if (fragmentValue(fieldName) !== field.value) {
+      problems.push(`${name}: the fragment holds ${JSON.stringify(fragmentValue(fieldName))}`);
+    }
+    return calls;
+  };
+  // Reading a box's size makes the browser do the style and layout that a
   // keystroke left, which it would otherwise do before the next frame.
-  cases['keystroke/layout'] = () => { keystroke(); sink += document.body.offsetHeight; };
-  // Pieces of a keystroke alone: the zone and the locale applied again, as the
-  // update applies the pickers each time; the URL fragment replaced; and the
-  // calls it makes, for the result and each entry's example, with `*` as the
-  // page's empty date-time field reads.
-  const zone = engine.zone;
-  const locale = engine.locale;
-  cases['keystroke/pickers'] = () => { engine.setZone(zone); engine.setLocale(locale); };
-  // The fragment that each of the two values gives, as the update writes it.
+  const withLayout = (keystroke) => () => { keystroke(); sink += document.body.offsetHeight; };
+
+  // A keystroke in the format (a space typed at its end, then taken away) while
+  // the date-time field is empty, as the page opens: the examples were shown for
+  // `*` and stay, so the update makes one call. Before each batch, a date-time
+  // that another case typed is emptied again, with the style and layout that
+  // this leaves, out of the timing.
+  const format = $('format');
+  const datetime = $('datetime');
+  const formatValues = [defaultFormat + ' ', defaultFormat];
+  const keystroke = keystrokeIn(format, formatValues);
+  const emptyDatetime = () => {
+    if (datetime.value === '') return;
+    datetime.value = '';
+    datetime.dispatchEvent(new Event('input', { bubbles: true }));
+    sink += document.body.offsetHeight;
+  };
+  const formatCalls = checkKeystroke('keystroke', keystroke, 'f', format, 1);
+  cases.keystroke = { setup: emptyDatetime, run: keystroke };
+  cases['keystroke/layout'] = { setup: emptyDatetime, run: withLayout(keystroke) };
+
+  // A keystroke in the date-time: the moment's last digit changed (.250 and
+  // .251), which changes the argument of every example, so the update works each
+  // one out again. Every such keystroke is a change, whatever the field held.
+  const moments = [moment, moment.replace(/\d$/, (digit) => String((Number(digit) + 1) % 10))];
+  const datetimeKeystroke = keystrokeIn(datetime, moments);
+  const datetimeCalls = checkKeystroke('keystroke/datetime', datetimeKeystroke, 'd', datetime, facts + 1);
+  cases['keystroke/datetime'] = datetimeKeystroke;
+  cases['keystroke/datetime/layout'] = withLayout(datetimeKeystroke);
+  emptyDatetime();
+
+  // Pieces of the keystrokes alone: the URL fragment replaced, which both do, with
+  // the fragment that each of the format's two values gives, as the update writes
+  // it; and the date-time keystroke's calls, for the result and each entry's
+  // example.
   const fragments = [];
   for (let i = 0; i < 2; i++) {
     keystroke();
-    fragments[turn] = location.hash;
+    fragments[i] = location.hash;
   }
   let fragmentTurn = 0;
   cases['keystroke/fragment'] = () => {
     fragmentTurn ^= 1;
     history.replaceState(null, '', fragments[fragmentTurn]);
   };
-  const keystrokeTexts = [values[0], ...engine.facts.map((fact) => fact.example)].map((format) => `*,${format}`);
-  const callsOf = (texts) => () => {
-    for (const text of texts) {
-      const got = engine.call(text);
-      sink += got.result === undefined ? 1 : got.result.length;
-    }
+  const callFormats = [formatValues[0], ...engine.facts.map((fact) => fact.example)];
+  const callsFor = (argument) => callFormats.map((f) => `${argument},${f}`);
+  const callsOf = (lists) => {
+    let turn = 0;
+    return () => {
+      turn = (turn + 1) % lists.length;
+      for (const text of lists[turn]) {
+        const got = engine.call(text);
+        sink += got.result === undefined ? 1 : got.result.length;
+      }
+    };
   };
-  cases['keystroke/calls'] = callsOf(keystrokeTexts);
-  // The same calls for the moment instead of `*`: without reading the clock and
-  // the zone's offset, which `*` does in each of them.
-  cases['keystroke/calls/moment'] = callsOf(keystrokeTexts.map((text) => moment + text.slice(1)));
+  cases['keystroke/datetime/calls'] = callsOf(moments.map(callsFor));
+  // The same calls for `*`, which the page makes each second while the date-time
+  // field reads the clock: each reads the clock and the zone's offset.
+  cases['tick/calls'] = callsOf([callsFor('*')]);
 
   window.horaluxBench = {
     names: Object.keys(cases),
     keystroke,
+    datetimeKeystroke,
+    // A case is a function, or { setup, run }: the setup puts the page in the
+    // state the case needs before the batch, out of the timing.
     run(name, n) {
-      const f = cases[name];
+      const c = cases[name];
+      const f = typeof c === 'function' ? c : c.run;
+      if (typeof c !== 'function') c.setup();
       const start = performance.now();
       for (let i = 0; i < n; i++) f();
       return performance.now() - start;
     },
-    // The fragment after the last keystroke, to show that no change was dropped.
-    fragmentFormat,
-    formatValue: () => field.value,
+    // The fragment and the fields after the last keystroke, to show that no
+    // change was dropped.
+    fragmentValues: () => [fragmentValue('d') ?? '', fragmentValue('f')],
+    fieldValues: () => [datetime.value, format.value],
     sink: () => sink,
   };
   // The smallest step of performance.now() seen.
@@ -252,8 +307,8 @@ function install({ moment, formats, expected }) {
     while (b === a) b = performance.now();
     step = Math.min(step, b - a);
   }
-  return { problems, calls, facts, defaultFormat, timerStepMs: step, crossOriginIsolated: window.crossOriginIsolated,
-    userAgent: navigator.userAgent };
+  return { problems, formatCalls, datetimeCalls, facts, defaultFormat, timerStepMs: step,
+    crossOriginIsolated: window.crossOriginIsolated, userAgent: navigator.userAgent };
 }
 
 async function main() {
@@ -305,20 +360,24 @@ async function main() {
         samples[name].push((ms * 1e6) / batch[name]);
       }
     }
-    // One more keystroke, after the fragment's own case, whose last fragment may
-    // be either value's.
+    // One more keystroke of each kind, after the fragment's own case, whose last
+    // fragment may be either value's.
     const after = await page.evaluate(() => {
       window.horaluxBench.keystroke();
-      return [window.horaluxBench.fragmentFormat(), window.horaluxBench.formatValue()];
+      window.horaluxBench.datetimeKeystroke();
+      return { fragment: window.horaluxBench.fragmentValues(), fields: window.horaluxBench.fieldValues() };
     });
-    if (after[0] !== after[1]) {
-      fail(`after timing, the fragment holds ${JSON.stringify(after[0])}, not ${JSON.stringify(after[1])}`);
+    if (JSON.stringify(after.fragment) !== JSON.stringify(after.fields)) {
+      fail(`after timing, the fragment holds ${JSON.stringify(after.fragment)}, not ${JSON.stringify(after.fields)}`);
     }
     // The browser, too, has the last keystroke's fragment: none was dropped on the
     // way out of the page.
     const history = await (await page.createCDPSession()).send('Page.getNavigationHistory');
     const url = new URL(history.entries[history.currentIndex].url);
-    if (new URLSearchParams(url.hash.slice(1)).get('f') !== after[1]) fail(`after timing, the browser has ${url}`);
+    const held = new URLSearchParams(url.hash.slice(1));
+    if (held.get('d') !== after.fields[0] || held.get('f') !== after.fields[1]) {
+      fail(`after timing, the browser has ${url}`);
+    }
     if (browser.problems.length > 0) fail(`the page went wrong:\n  ${browser.problems.join('\n  ')}`);
 
     const cases = {};
@@ -342,7 +401,8 @@ async function main() {
       zone: 'UTC',
       locale: 'en-US',
       facts: facts.facts,
-      calls_per_keystroke: facts.calls,
+      calls_per_keystroke: facts.formatCalls,
+      calls_per_datetime_keystroke: facts.datetimeCalls,
       rounds: o.rounds,
       batch_ms: o.batchMs,
       timer_step_us: facts.timerStepMs * 1000,
@@ -352,7 +412,7 @@ async function main() {
     fs.mkdirSync(path.dirname(path.resolve(o.out)), { recursive: true });
     fs.writeFileSync(o.out, JSON.stringify(out, null, 1) + '\n');
     for (const name of names) {
-      console.error(`${name.padEnd(22)} ${cases[name].ns.toFixed(0).padStart(10)} ns  (batch ${batch[name]})`);
+      console.error(`${name.padEnd(26)} ${cases[name].ns.toFixed(0).padStart(10)} ns  (batch ${batch[name]})`);
     }
   } finally {
     await browser.close();
