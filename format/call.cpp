@@ -7,7 +7,8 @@
 
 namespace horalux {
 
-int32_t FormatArgumentText(char16_t* buffer, EscapedPercent percent, ArgumentError& error) {
+int32_t FormatArgumentText(char16_t* buffer, EscapedPercent percent, ArgumentError& error, bool* cut) {
+    if (cut != nullptr) *cut = false;
     DateTimeValue value = {};
     int32_t utc = 0;
     const char16_t* format = nullptr;
@@ -19,7 +20,7 @@ int32_t FormatArgumentText(char16_t* buffer, EscapedPercent percent, ArgumentErr
     static_assert(FormatCapacity >= ResultCapacity, "a format string from the buffer fits its copy");
     char16_t copy[FormatCapacity];
     CopyBounded(copy, format);
-    FormatDateTime(buffer, copy, value, utc, percent);
+    FormatDateTime(buffer, copy, value, utc, WritingRules{percent, nullptr}, cut);
     return 0;
 }
 

@@ -11,8 +11,10 @@
 namespace horalux {
 
 // Reads the argument text in `buffer`, a buffer of ResultCapacity units, and
-// writes the result in its place. Returns 0, or ArgumentFailed with the error
-// described in `error` and every unit of the buffer as it was.
-int32_t FormatArgumentText(char16_t* buffer, EscapedPercent percent, ArgumentError& error);
+// writes the result in its place, in the zone in force when the call runs.
+// Returns 0, or ArgumentFailed with the error described in `error` and every unit
+// of the buffer as it was. `cut`, where given, tells whether the result was cut
+// at the buffer's end.
+int32_t FormatArgumentText(char16_t* buffer, EscapedPercent percent, ArgumentError& error, bool* cut = nullptr);
 
 }  // namespace horalux

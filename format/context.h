@@ -18,9 +18,14 @@ namespace horalux {
 // and a call that needs neither makes no platform call at all.
 struct FormatContext {
     int32_t utc;         // 1 when the value is UTC
-    bool zoneRead;       // the four zone fields below are set
+    // The zone in force at the value, when the front end has found it; nullptr
+    // to read the zone in force now. Always nullptr under utc.
+    const platform::ZoneInForce* givenZone;
+    bool zoneRead;       // the five zone fields below are set
     int32_t zoneState;   // platform::ZoneUnknown ... ZoneInvalid; ZoneUnknown under utc
     int32_t zoneBias;    // minutes, UTC = local time + bias; 0 under utc
+    int64_t zoneBiasSeconds;  // the same in seconds, which a given zone may not
+                              // hold in whole minutes
     // The zone record as read, its names cut to 31 units; under utc only the
     // standard name is set, to the UTC zone's name.
     platform::ZoneInformation zone;
@@ -28,8 +33,9 @@ struct FormatContext {
     char16_t nativeDigits[11];  // the ten digits for 0 to 9, or empty when unusable
 };
 
-// Starts the context of a call: nothing read yet.
-void StartFormatContext(int32_t utc, FormatContext& context);
+// Starts the context of a call: nothing read yet. `zone` is the zone the front
+// end found in force at a local value, or nullptr.
+void StartFormatContext(int32_t utc, const platform::ZoneInForce* zone, FormatContext& context);
 
 // The context with its zone fields read.
 const FormatContext& WithZone(FormatContext& context);

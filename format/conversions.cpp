@@ -180,12 +180,12 @@ void PutPieces(const Piece (&pieces)[MaxPieces], const DateTimeValue& value, uin
 }
 
 // Seconds since 1970-01-01 00:00:00 UTC of a local (or, with bias 0, UTC) value,
-// the millisecond ignored.
-int64_t SecondsSince1970(const DateTimeValue& value, int32_t zoneBias) {
+// the millisecond ignored; the bias is in seconds.
+int64_t SecondsSince1970(const DateTimeValue& value, int64_t zoneBiasSeconds) {
     const int64_t days = int64_t(DayNumberFromDate(value.year, value.month, value.day)) - UnixEpochDayNumber;
     // days in [-134774, 2932896], so the total stays near +-2.6e11: far inside 64 bits.
     return days * SecondsPerDay + int64_t(value.hour) * 3600 + int64_t(value.minute) * 60 + value.second +
-           int64_t(zoneBias) * 60;
+           zoneBiasSeconds;
 }
 
 // "+hhmm" east of Greenwich and at UTC, "-hhmm" west of it; the bias counts
@@ -266,7 +266,7 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
 
     switch (conversion) {
         case u's': {
-            const int64_t seconds = SecondsSince1970(value, WithZone(context).zoneBias);
+            const int64_t seconds = SecondsSince1970(value, WithZone(context).zoneBiasSeconds);
             out.PutSigned64(seconds);
             // The ordinal suffix follows the digits as written: -1 is "-1st".
             const uint64_t magnitude = seconds < 0 ? uint64_t(0) - uint64_t(seconds) : uint64_t(seconds);
@@ -287,17 +287,17 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
         }
         case u'x':
             out.Commit(platform::FormatLocaleDate(alternate ? platform::DateLong : platform::DateShort, value,
-                                                  out.End(), out.Room()));
+                                                  context.givenZone, out.End(), out.Room()));
             return true;
         case u'X':
             out.Commit(platform::FormatLocaleTime(alternate ? platform::TimeNoMarker | platform::TimeForce24Hour : 0,
-                                                  value, out.End(), out.Room()));
+                                                  value, context.givenZone, out.End(), out.Room()));
             return true;
         case u'c':
             out.Commit(platform::FormatLocaleDate(alternate ? platform::DateLong : platform::DateShort, value,
-                                                  out.End(), out.Room()));
+                                                  context.givenZone, out.End(), out.Room()));
             out.Put(u' ');
-            out.Commit(platform::FormatLocaleTime(0, value, out.End(), out.Room()));
+            out.Commit(platform::FormatLocaleTime(0, value, context.givenZone, out.End(), out.Room()));
             return true;
         case u'z': PutZoneOffset(WithZone(context).zoneBias, out); return true;
         case u'Z':

@@ -76,61 +76,73 @@ constexpr uint8_t RecordFlag(uint8_t flags, uint8_t bit) {
     return uint8_t(((bit & CaseFlags) != 0 ? flags & ~CaseFlags : flags) | bit);
 }
 
-// The units still free in the result buffer before its limit; n never passes it.
-uint64_t ResultRoom(uint64_t n) { return ResultLimit - n; }
+// The result buffer while the walk fills it: `length` units before its NUL, and
+// whether any text has been dropped at its limit.
+struct ResultText {
+    char16_t* units;
+    uint64_t length;  // [0, ResultLimit]
+    bool cut;
+};
 
-// The writers of the result buffer, which holds n units before its NUL. Each
-// appends what fits below the limit, drops the rest, leaves the NUL after the text
-// and returns the new length.
-uint64_t PutResultUnit(char16_t* result, uint64_t n, char16_t unit) {
-    if (ResultRoom(n) == 0) return n;
-    result[n++] = unit;
-    result[n] = 0;
-    return n;
+// The units still free in the result buffer before its limit; the length never
+// passes it.
+uint64_t ResultRoom(const ResultText& out) { return ResultLimit - out.length; }
+
+// The writers of the result buffer. Each appends what fits below the limit,
+// drops the rest (and says so in `cut`) and leaves the NUL after the text.
+void PutResultUnit(ResultText& out, char16_t unit) {
+    if (ResultRoom(out) == 0) {
+        out.cut = true;
+        return;
+    }
+    out.units[out.length++] = unit;
+    out.units[out.length] = 0;
 }
 
-uint64_t PutResultUnits(char16_t* result, uint64_t n, const char16_t* units, uint64_t count) {
-    if (count > ResultRoom(n)) count = ResultRoom(n);
-    std::memcpy(result + n, units, count * sizeof(char16_t));
-    n += count;
-    result[n] = 0;
-    return n;
+void PutResultUnits(ResultText& out, const char16_t* units, uint64_t count) {
+    if (count > ResultRoom(out)) {
+        count = ResultRoom(out);
+        out.cut = true;
+    }
+    std::memcpy(out.units + out.length, units, count * sizeof(char16_t));
+    out.length += count;
+    out.units[out.length] = 0;
 }
 
 // Appends a number as its pattern writes it: in place when the whole of it fits,
 // otherwise through PutResultUnits, which keeps what fits. The two-column patterns
 // of a number below 100, the most common by far, take the pair of digits as it is.
-uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern) {
-    if (pattern.width == 2 && value < 100 && ResultRoom(n) >= 2) {
-        result[n] = value < 10 ? pattern.pad : DigitPairs[2 * value];
-        result[n + 1] = DigitPairs[2 * value + 1];
-        n += 2;
-        result[n] = 0;
-        return n;
+void PutResultNumber(ResultText& out, uint32_t value, NumberPattern pattern) {
+    char16_t* const end = out.units + out.length;
+    if (pattern.width == 2 && value < 100 && ResultRoom(out) >= 2) {
+        end[0] = value < 10 ? pattern.pad : DigitPairs[2 * value];
+        end[1] = DigitPairs[2 * value + 1];
+        end[2] = 0;
+        out.length += 2;
+        return;
     }
-    if (ResultRoom(n) < MaxNumberWidth) {
+    if (ResultRoom(out) < MaxNumberWidth) {
         NumberText text;
         MakeNumberText(value, pattern.width, pattern.pad, text);
-        return PutResultUnits(result, n, text.units, text.length);
+        PutResultUnits(out, text.units, text.length);
+        return;
     }
-    n += WriteNumber(result + n, value, pattern.width, pattern.pad);
-    result[n] = 0;
-    return n;
+    out.length += WriteNumber(end, value, pattern.width, pattern.pad);
+    out.units[out.length] = 0;
 }
 
 // Appends the locale text of `type`, read straight into the result buffer with the
 // room the specifier buffer would give it, so that the platform answers alike.
 // Only called with that room free below the limit, where the text then fits whole;
 // a failed read appends nothing.
-uint64_t PutResultLocaleText(char16_t* result, uint64_t n, uint32_t locale, uint32_t type) {
-    char16_t* const text = result + n;
+void PutResultLocaleText(ResultText& out, uint32_t locale, uint32_t type) {
+    char16_t* const text = out.units + out.length;
     if (platform::ReadLocaleInfo(locale, type, text, int(SpecifierCapacity)) > 0) {
         // The call wrote its text and NUL within those units; find the NUL.
-        const uint64_t end = n + SpecifierCapacity - 1;
-        while (n < end && result[n] != 0) ++n;
+        const uint64_t end = out.length + SpecifierCapacity - 1;
+        while (out.length < end && out.units[out.length] != 0) ++out.length;
     }
-    result[n] = 0;
-    return n;
+    out.units[out.length] = 0;
 }
 
 // The character append: the way plain units and escape results reach the result
@@ -138,33 +150,37 @@ uint64_t PutResultLocaleText(char16_t* result, uint64_t n, uint32_t locale, uint
 // whole or not at all. A plain unit is never '%' (that starts a specifier); a '%'
 // from an escape is written twice when the front end asks for it, the second one
 // while there is room for it.
-uint64_t AppendCodePoint(char16_t* result, uint64_t n, char32_t c, EscapedPercent percent) {
-    if (c == 0 || c > 0x10FFFF) return n;
+void AppendCodePoint(ResultText& out, char32_t c, EscapedPercent percent) {
+    if (c == 0 || c > 0x10FFFF) return;
     if (c <= 0xFFFF) {
-        n = PutResultUnit(result, n, char16_t(c));
-        return c == u'%' && percent == EscapedPercent::Twice ? PutResultUnit(result, n, u'%') : n;
+        PutResultUnit(out, char16_t(c));
+        if (c == u'%' && percent == EscapedPercent::Twice) PutResultUnit(out, u'%');
+        return;
     }
-    if (ResultRoom(n) < 2) return n;
+    if (ResultRoom(out) < 2) {
+        out.cut = true;
+        return;
+    }
     const char16_t pair[2] = {HighSurrogate(c), LowSurrogate(c)};
-    return PutResultUnits(result, n, pair, 2);
+    PutResultUnits(out, pair, 2);
 }
 
 // Appends the `length` units of a specifier text, as much of it as fits; a
 // surrogate pair that would be cut in two is left out whole.
-uint64_t AppendSpecifierText(char16_t* result, uint64_t n, const char16_t* text, size_t length) {
+void AppendSpecifierText(ResultText& out, const char16_t* text, size_t length) {
     uint64_t count = length;
-    if (count > ResultRoom(n)) {
-        count = ResultRoom(n);
+    if (count > ResultRoom(out)) {
+        count = ResultRoom(out);
+        out.cut = true;
         if (count > 0 && SurrogateClass(text[count - 1]) == 1 && SurrogateClass(text[count]) == 2) --count;
     }
-    return PutResultUnits(result, n, text, count);
+    PutResultUnits(out, text, count);
 }
 
-// Where the walk over the format string stands: the scan position, the result's
-// length and the last number of a numeric conversion.
+// Where the walk over the format string stands: the scan position and the last
+// number of a numeric conversion.
 struct WalkState {
     const char16_t* scan;
-    uint64_t n;
     uint32_t lastNumber;
 };
 
@@ -214,7 +230,7 @@ size_t PostProcess(char16_t* specifier, uint8_t flags, const ConversionOutcome& 
 // its text. Leaves the scan position on the specifier's last unit: the conversion
 // character, the final '}' of a padding clause, or the NUL that ended the format
 // string.
-void FormatSpecifier(WalkState& walk, const DateTimeValue& value, FormatContext& context, char16_t* result) {
+void FormatSpecifier(WalkState& walk, const DateTimeValue& value, FormatContext& context, ResultText& out) {
     const char16_t*& scan = walk.scan;
     ++scan;
     uint8_t flags = 0;
@@ -224,27 +240,27 @@ void FormatSpecifier(WalkState& walk, const DateTimeValue& value, FormatContext&
 
     char16_t specifier[SpecifierCapacity];
     specifier[0] = 0;
-    SpecifierWriter out{specifier, 0};
+    SpecifierWriter writer{specifier, 0};
     ConversionOutcome outcome{false, walk.lastNumber, 0};
     bool clauseAllowed = true;
-    if (!RunConversion(conversion, (flags & AlternateFlag) != 0, (flags & EnglishFlag) != 0, value, context, out,
+    if (!RunConversion(conversion, (flags & AlternateFlag) != 0, (flags & EnglishFlag) != 0, value, context, writer,
                        outcome)) {
-        clauseAllowed = RunEngineConversion(conversion, value, out);
+        clauseAllowed = RunEngineConversion(conversion, value, writer);
         // A character beyond the Basic Multilingual Plane is the fallback's
         // conversion character whole: both units of its pair are the specifier
         // text, so that the pair is appended, or left out, as one.
-        if (SurrogateClass(conversion) == 1 && SurrogateClass(scan[1]) == 2) out.Put(*++scan);
+        if (SurrogateClass(conversion) == 1 && SurrogateClass(scan[1]) == 2) writer.Put(*++scan);
     }
     if (specifier[0] == 0) return;
     if (outcome.numeric) walk.lastNumber = outcome.lastNumber;
 
     // Without flags for them and without a clause, the steps after the conversion
     // change nothing, and the writer knows the text's length.
-    size_t length = out.length;
+    size_t length = writer.length;
     if ((flags & PostProcessingFlags) != 0 || (clauseAllowed && scan[1] == u'{')) {
         length = PostProcess(specifier, flags, outcome, clauseAllowed, context, scan);
     }
-    walk.n = AppendSpecifierText(result, walk.n, specifier, length);
+    AppendSpecifierText(out, specifier, length);
 }
 
 }  // namespace
@@ -290,8 +306,9 @@ bool UsableZoneName(const uint8_t* data, uint32_t type, uint32_t size,
     return false;  // no terminator within the data read
 }
 
-void StartFormatContext(int32_t utc, FormatContext& context) {
+void StartFormatContext(int32_t utc, const platform::ZoneInForce* zone, FormatContext& context) {
     context.utc = utc;
+    context.givenZone = utc != 0 ? nullptr : zone;
     context.zoneRead = false;
     context.digitsRead = false;
 }
@@ -301,6 +318,7 @@ const FormatContext& WithZone(FormatContext& context) {
     context.zoneRead = true;
     context.zoneState = platform::ZoneUnknown;
     context.zoneBias = 0;
+    context.zoneBiasSeconds = 0;
     // The zone record is cleared where it is read: the biases, and each name's
     // first unit. The platform fills the whole record, and no unit of a name after
     // its NUL is ever read, so clearing the rest would change nothing.
@@ -310,6 +328,16 @@ const FormatContext& WithZone(FormatContext& context) {
     zone.daylightBias = 0;
     zone.standardName[0] = 0;
     zone.daylightName[0] = 0;
+    if (const platform::ZoneInForce* given = context.givenZone) {
+        // The zone the front end found in force at the value: its one name stands
+        // for whichever of the two the state picks.
+        context.zoneState = given->state;
+        context.zoneBias = given->biasSeconds / 60;  // toward zero: +00:09:21 is +0009
+        context.zoneBiasSeconds = given->biasSeconds;
+        CopyBounded(zone.standardName, given->name);
+        CopyBounded(zone.daylightName, given->name);
+        return context;
+    }
     if (context.utc != 0) {
         CopyBounded(zone.standardName, u"UTC");
         uint8_t data[platform::RegistryValueCapacity];
@@ -325,6 +353,7 @@ const FormatContext& WithZone(FormatContext& context) {
         case platform::ZoneUnknown: context.zoneBias = zone.bias; break;
         default: context.zoneBias = 0; break;
     }
+    context.zoneBiasSeconds = int64_t(context.zoneBias) * 60;
     zone.standardName[platform::ZoneNameCapacity - 1] = 0;
     zone.daylightName[platform::ZoneNameCapacity - 1] = 0;
     return context;
@@ -343,17 +372,19 @@ const char16_t* NativeDigits(FormatContext& context) {
 }
 
 int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc,
-                       EscapedPercent percent) {
+                       const WritingRules& rules, bool* cut) {
+    if (cut != nullptr) *cut = false;
     if (format == nullptr || result == nullptr) return -1;
     result[0] = 0;
     FormatContext context;
-    StartFormatContext(utc, context);
+    StartFormatContext(utc, rules.zone, context);
     if (*format == 0) return 0;
+    const EscapedPercent percent = rules.percent;
 
     // The walk's state is kept in these locals, and handed over to the functions
     // that read a whole specifier or escape sequence only when one comes.
     const char16_t* scan = format;
-    uint64_t n = 0;
+    ResultText out{result, 0, false};
     uint32_t lastNumber = 0;
     // After each item the scan position rests on the item's last unit; the walk
     // stops when that unit is NUL, and otherwise at the NUL after it. The two fast
@@ -369,7 +400,7 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
             const NumericConversion* numeric = FindNumericConversion(scan[1]);
             if (numeric != nullptr && scan[2] != u'{') {
                 lastNumber = NumberOf(numeric->field, value);
-                n = PutResultNumber(result, n, lastNumber, numeric->pattern);
+                PutResultNumber(out, lastNumber, numeric->pattern);
                 last = scan + 1;
                 continue;
             }
@@ -380,37 +411,37 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
             uint32_t locale = 0;
             uint32_t type = 0;
             if (ModifierFlagBit(scan[1]) == 0 && FindLocaleName(scan[1], false, value, locale, type) &&
-                scan[2] != u'{' && ResultRoom(n) >= SpecifierCapacity - 1) {
-                n = PutResultLocaleText(result, n, locale, type);
+                scan[2] != u'{' && ResultRoom(out) >= SpecifierCapacity - 1) {
+                PutResultLocaleText(out, locale, type);
                 last = scan + 1;
                 continue;
             }
-            WalkState walk{scan, n, lastNumber};
-            FormatSpecifier(walk, value, context, result);
+            WalkState walk{scan, lastNumber};
+            FormatSpecifier(walk, value, context, out);
             last = walk.scan;
-            n = walk.n;
             lastNumber = walk.lastNumber;
         } else if (unit != u'\\') {
             // The character append of a plain unit, which is never '%' or NUL. A
             // surrogate pair is one character, appended whole or not at all; a
             // lone surrogate half is a unit like any other.
             if (SurrogateClass(unit) == 1 && SurrogateClass(scan[1]) == 2) {
-                n = AppendCodePoint(result, n, CodePointOfPair(unit, scan[1]), percent);
+                AppendCodePoint(out, CodePointOfPair(unit, scan[1]), percent);
                 last = scan + 1;
                 continue;
             }
-            n = PutResultUnit(result, n, unit);
+            PutResultUnit(out, unit);
             last = scan;
             continue;
         } else {
             const char16_t* escape = scan;
             const char32_t c = DecodeEscape(escape);
-            n = AppendCodePoint(result, n, c, percent);
+            AppendCodePoint(out, c, percent);
             last = escape;
         }
         if (*last == 0) break;
     }
-    return int64_t(n);
+    if (cut != nullptr) *cut = out.cut;
+    return int64_t(out.length);
 }
 
 }  // namespace horalux

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "horalux/platform.h"
 #include "horalux/types.h"
 
 namespace horalux {
@@ -13,10 +14,29 @@ namespace horalux {
 // '%' written twice; the other front ends show the result as it is.
 enum class EscapedPercent : uint8_t { Once, Twice };
 
+// What a front end chooses for the way its values are written.
+struct WritingRules {
+    EscapedPercent percent;
+    // The zone of a local value. nullptr: the zone in force when the call runs,
+    // whatever date it writes (the plug-in's rule, which scripts rely on).
+    // Otherwise the zone that the front end has found in force at the value
+    // itself (a date tool's rule): %z, %Z, %#Z, %s and the locale's pictures
+    // then show it.
+    const platform::ZoneInForce* zone;
+};
+
 // Writes `value` (UTC when `utc` is non-zero) through `format` into `result`, a
 // buffer of ResultCapacity units, which is emptied first. Returns the length of the
 // result, or -1 when no format string is given (the buffer is then untouched).
+// Text past the buffer's last unit is dropped; `cut`, where given, tells whether
+// any was.
 int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc,
-                       EscapedPercent percent);
+                       const WritingRules& rules, bool* cut = nullptr);
+
+// The same with the zone in force when the call runs.
+inline int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc,
+                              EscapedPercent percent) {
+    return FormatDateTime(result, format, value, utc, WritingRules{percent, nullptr});
+}
 
 }  // namespace horalux

@@ -70,12 +70,14 @@ int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacit
     return BrowserReadLocaleInfo(locale, type, buffer, capacity);
 }
 
-int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity) {
+int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, const ZoneInForce*, char16_t* buffer,
+                     int capacity) {
     if (buffer == nullptr || capacity < 1) return 0;
     return BrowserFormatDate(flags, &value, buffer, capacity);
 }
 
-int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity) {
+int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInForce*, char16_t* buffer,
+                     int capacity) {
     if (buffer == nullptr || capacity < 1) return 0;
     return BrowserFormatTime(flags, &value, buffer, capacity);
 }

@@ -88,11 +88,24 @@ struct tm ToTm(const DateTimeValue& v) {
     return t;
 }
 
-int FormatTm(uint32_t locale, const char* pattern, const DateTimeValue& value, char16_t* buffer, int capacity) {
+// The locale's picture of a value. The zone in force at the value, when given,
+// is what a picture's zone part shows; otherwise the C library shows the zone of
+// the process as it stands.
+int FormatTm(uint32_t locale, const char* pattern, const DateTimeValue& value, const ZoneInForce* zone,
+             char16_t* buffer, int capacity) {
     const Locale& l = ProcessLocale(locale);
     if (l.handle == nullptr) return 0;
     char bytes[1024];
     struct tm t = ToTm(value);
+    char name[ZoneNameCapacity];
+    if (zone != nullptr) {
+        // Zone abbreviations are ASCII.
+        for (int i = 0; i < ZoneNameCapacity; ++i) name[i] = zone->name[i] < 0x80 ? char(zone->name[i]) : '?';
+        name[ZoneNameCapacity - 1] = 0;
+        t.tm_isdst = zone->state == ZoneDaylight ? 1 : 0;
+        t.tm_gmtoff = -long(zone->biasSeconds);
+        t.tm_zone = name;
+    }
     size_t n = strftime_l(bytes, sizeof bytes, pattern, &t, l.handle);
     if (n == 0) return 0;
     return DecodeLocaleText(bytes, l.utf8, buffer, capacity);
@@ -250,21 +263,23 @@ int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacit
 
 // The short date is the locale's date picture; the long date spells out the names;
 // the time is the locale's time picture, or a 24-hour time without designator.
-int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity) {
+int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
+                     int capacity) {
     if (TestPlatform* t = InstalledTestPlatform()) {
         const TestLocale& l = *t->userLocale;
         return testing::FormatPicture(l, (flags & DateLong) ? l.longDate : l.shortDate, value, buffer, capacity);
     }
-    return FormatTm(LocaleUserDefault, (flags & DateLong) ? "%A %-d %B %Y" : "%x", value, buffer, capacity);
+    return FormatTm(LocaleUserDefault, (flags & DateLong) ? "%A %-d %B %Y" : "%x", value, zone, buffer, capacity);
 }
 
-int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity) {
+int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
+                     int capacity) {
     const bool plain24 = (flags & (TimeNoMarker | TimeForce24Hour)) == (TimeNoMarker | TimeForce24Hour);
     if (TestPlatform* t = InstalledTestPlatform()) {
         return testing::FormatPicture(*t->userLocale, plain24 ? u"HH:mm:ss" : t->userLocale->time, value, buffer,
                                       capacity);
     }
-    return FormatTm(LocaleUserDefault, plain24 ? "%H:%M:%S" : "%X", value, buffer, capacity);
+    return FormatTm(LocaleUserDefault, plain24 ? "%H:%M:%S" : "%X", value, zone, buffer, capacity);
 }
 
 }  // namespace horalux::platform

@@ -82,11 +82,13 @@ int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacit
     return GetLocaleInfoW(locale, type, Wide(buffer), capacity);
 }
 
-int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity) {
+int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, const ZoneInForce*, char16_t* buffer,
+                     int capacity) {
     return GetDateFormatW(LOCALE_USER_DEFAULT, flags, AsSystemTime(value), nullptr, Wide(buffer), capacity);
 }
 
-int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity) {
+int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInForce*, char16_t* buffer,
+                     int capacity) {
     return GetTimeFormatW(LOCALE_USER_DEFAULT, flags, AsSystemTime(value), nullptr, Wide(buffer), capacity);
 }
 

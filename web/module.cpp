@@ -24,6 +24,7 @@ constexpr size_t ErrorTextCapacity = MessageCapacity + ResultCapacity + MarkerCa
 
 char16_t text[ResultCapacity];
 char16_t errorText[ErrorTextCapacity];
+bool resultCut;  // the last call's result was cut at the buffer's end
 
 // Appends to errorText; the one place that writes into it, clamped at its end.
 struct ErrorWriter {
@@ -68,13 +69,18 @@ HORALUX_EXPORT("horalux_error") const char16_t* HoraluxError() { return web::err
 HORALUX_EXPORT("horalux_call") int32_t HoraluxCall() {
     web::errorText[0] = 0;
     web::text[ResultCapacity - 1] = 0;
+    web::resultCut = false;
     ArgumentError error;
-    if (FormatArgumentText(web::text, EscapedPercent::Once, error) != 0) {
+    if (FormatArgumentText(web::text, EscapedPercent::Once, error, &web::resultCut) != 0) {
         web::WriteErrorText(error);
         return -1;
     }
     return int32_t(TextLength(web::text));
 }
+
+// 1 when the last call's result was cut where the plug-in's buffer ends, as the
+// plug-in cuts it; 0 otherwise.
+HORALUX_EXPORT("horalux_result_cut") uint32_t HoraluxResultCut() { return web::resultCut ? 1 : 0; }
 
 HORALUX_EXPORT("horalux_fact_count") uint32_t HoraluxFactCount() { return uint32_t(FactCount); }
 

@@ -49,6 +49,17 @@ struct ZoneInformation {
     char16_t daylightName[ZoneNameCapacity];
 };
 
+// The zone in force at one moment, for a front end that writes each value in the
+// zone of its own date-time: the daylight state (ZoneStandard, ZoneDaylight, or
+// ZoneUnknown for a zone that keeps one offset), the bias in seconds, with UTC =
+// local time + bias (some zones' old local mean times are not whole minutes),
+// and the one name in force.
+struct ZoneInForce {
+    int32_t state;
+    int32_t biasSeconds;
+    char16_t name[ZoneNameCapacity];
+};
+
 // The raw registry value that may name the UTC zone.
 constexpr uint32_t RegistryString = 1;  // REG_SZ
 constexpr uint32_t RegistryValueCapacity = 2048;  // bytes
@@ -81,8 +92,12 @@ bool ReadUtcZoneValue(uint8_t (&data)[RegistryValueCapacity], uint32_t& type, ui
 int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacity);
 
 // GetDateFormatW / GetTimeFormatW for the user locale, with no picture of our own.
-// Same result convention as ReadLocaleInfo.
-int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity);
-int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity);
+// Same result convention as ReadLocaleInfo. `zone`, when given, is the zone in
+// force at the value, for the pictures that show one; the Windows pictures never
+// do.
+int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
+                     int capacity);
+int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
+                     int capacity);
 
 }  // namespace horalux::platform

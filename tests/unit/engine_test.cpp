@@ -199,6 +199,40 @@ TEST_F(EngineTest, TheZoneIsReadOnlyByACallThatNeedsIt) {
     }
 }
 
+struct GivenZoneRow {
+    platform::ZoneInForce zone;
+    DateTimeValue value;
+    int32_t utc;
+    const char* expected;
+};
+
+// A zone that the front end found in force at the value is the one written, in
+// place of the zone in force now, which is never read; a UTC value keeps UTC.
+TEST_F(EngineTest, AZoneFoundAtTheValueIsTheOneWritten) {
+    const DateTimeValue July{2024, 7, 1, 1, 12, 0, 0, 0};
+    const DateTimeValue Paris1900{1900, 1, 1, 1, 12, 0, 0, 0};
+    const GivenZoneRow rows[] = {
+        {{platform::ZoneDaylight, -7200, u"CEST"}, July, 0, "+0200 CEST B 1719828000 12"},
+        {{platform::ZoneStandard, 18000, u"EST"}, July, 0, "-0500 EST R 1719853200 12"},
+        {{platform::ZoneUnknown, -19800, u"IST"}, July, 0, "+0530 IST - 1719815400 12"},
+        // Local mean time: the offset in seconds, written in minutes toward zero.
+        {{platform::ZoneUnknown, -561, u"PMT"}, Paris1900, 0, "+0009 PMT - -2208946161 12"},
+        {{platform::ZoneUnknown, 17762, u"LMT"}, Paris1900, 0, "-0456 LMT - -2208927838 12"},
+        {{platform::ZoneDaylight, -7200, u"CEST"}, July, 1, "+0000 UTC Z 1719835200 12"},
+    };
+    char16_t result[ResultCapacity];
+    for (const GivenZoneRow& row : rows) {
+        SCOPED_TRACE(row.expected);
+        Platform().countReads = true;
+        Platform().zoneReads = 0;
+        horalux::FormatDateTime(result, u"%z %Z %#Z %s %H", row.value, row.utc,
+                                horalux::WritingRules{EscapedPercent::Once, &row.zone});
+        EXPECT_EQ(Utf8(result), row.expected);
+        EXPECT_EQ(Platform().zoneReads, 0);
+        Platform().countReads = false;
+    }
+}
+
 TEST_F(EngineTest, TheResultBufferIsEmptiedFirst) {
     char16_t result[ResultCapacity];
     for (char16_t& unit : result) unit = u'x';
@@ -219,38 +253,42 @@ struct BoundRow {
     size_t prefix;          // plain units before the tail
     const char16_t* tail;
     const char* expected;   // what of the tail reaches the result
+    bool cut;               // some of it does not
     EscapedPercent percent = EscapedPercent::Twice;
 };
 
-TEST_F(EngineTest, TheResultStopsAt8191UnitsWithoutSplittingASurrogatePair) {
+TEST_F(EngineTest, TheResultStopsAt8191UnitsWithoutSplittingASurrogatePairAndSaysSo) {
     constexpr size_t Limit = ResultCapacity - 1;
     horalux::CopyBounded(Platform().zone.standardName, u"\U0001F600ST");
     const BoundRow rows[] = {
-        {Limit, u"b", ""},
-        {Limit - 1, u"bc", "b"},
-        {Limit - 1, u"\\U0001F600x", "x"},
-        {Limit - 2, u"\\U0001F600x", u8"\U0001F600"},
-        {Limit, u"\\U0001F600", ""},
-        {Limit - 1, u"\\p", "%"},
-        {Limit - 2, u"\\p", "%%"},
-        {Limit - 1, u"\\p\\p", "%", EscapedPercent::Once},
+        {Limit, u"b", "", true},
+        {Limit - 1, u"b", "b", false},
+        {Limit - 2, u"%d", "05", false},
+        {Limit - 2, u"%A", "Tu", true},
+        {Limit - 1, u"bc", "b", true},
+        {Limit - 1, u"\\U0001F600x", "x", true},
+        {Limit - 2, u"\\U0001F600x", u8"\U0001F600", true},
+        {Limit, u"\\U0001F600", "", true},
+        {Limit - 1, u"\\p", "%", true},
+        {Limit - 2, u"\\p", "%%", false},
+        {Limit - 1, u"\\p\\p", "%", true, EscapedPercent::Once},
         // A character beyond the Basic Multilingual Plane in the format string, or
         // after a backslash, is appended whole or left out as one.
-        {Limit - 1, u"\U0001F600x", "x"},
-        {Limit - 2, u"\U0001F600x", u8"\U0001F600"},
-        {Limit - 1, u"\\\U0001F600x", "x"},
-        {Limit - 2, u"\\\U0001F600x", u8"\U0001F600"},
-        {Limit - 1, u"%%%%", "%"},
-        {Limit - 6, u"%A", "Tuesda"},
-        {Limit - 11, u"%#x", "Tuesday, Ma"},
-        {Limit, u"%A%d", ""},
-        {Limit - 1, u"%Z", ""},
-        {Limit - 2, u"%Z", u8"\U0001F600"},
-        {Limit - 3, u"%Z", u8"\U0001F600S"},
+        {Limit - 1, u"\U0001F600x", "x", true},
+        {Limit - 2, u"\U0001F600x", u8"\U0001F600", true},
+        {Limit - 1, u"\\\U0001F600x", "x", true},
+        {Limit - 2, u"\\\U0001F600x", u8"\U0001F600", true},
+        {Limit - 1, u"%%%%", "%", true},
+        {Limit - 6, u"%A", "Tuesda", true},
+        {Limit - 11, u"%#x", "Tuesday, Ma", true},
+        {Limit, u"%A%d", "", true},
+        {Limit - 1, u"%Z", "", true},
+        {Limit - 2, u"%Z", u8"\U0001F600", true},
+        {Limit - 3, u"%Z", u8"\U0001F600S", true},
         // The fallback of a character beyond the Basic Multilingual Plane is the
         // whole pair, appended or left out as one.
-        {Limit - 1, u"%\U0001F600x", "x"},
-        {Limit - 2, u"%\U0001F600x", u8"\U0001F600"},
+        {Limit - 1, u"%\U0001F600x", "x", true},
+        {Limit - 2, u"%\U0001F600x", u8"\U0001F600", true},
     };
     // Units past the buffer's end must stay as they are.
     constexpr size_t Guard = 8;
@@ -259,7 +297,10 @@ TEST_F(EngineTest, TheResultStopsAt8191UnitsWithoutSplittingASurrogatePair) {
         SCOPED_TRACE(std::to_string(row.prefix) + " " + Utf8(row.tail));
         for (char16_t& unit : result) unit = u'#';
         const std::u16string format = std::u16string(row.prefix, u'a') + row.tail;
-        const int64_t length = horalux::FormatDateTime(result, format.c_str(), Now, 0, row.percent);
+        bool cut = !row.cut;
+        const int64_t length =
+            horalux::FormatDateTime(result, format.c_str(), Now, 0, horalux::WritingRules{row.percent, nullptr}, &cut);
+        EXPECT_EQ(cut, row.cut);
         const std::string text = Utf8(result);
         EXPECT_EQ(text.substr(0, row.prefix), std::string(row.prefix, 'a'));
         EXPECT_EQ(text.substr(row.prefix), row.expected);
