@@ -34,8 +34,8 @@ check('the module needs only the page platform', () => {
     'platform.read_utc_zone_name', 'platform.read_zone',
   ]);
   assert.deepEqual(WebAssembly.Module.exports(module).map((e) => e.name).sort(), [
-    'horalux_call', 'horalux_error', 'horalux_fact_count', 'horalux_fact_group', 'horalux_fact_text', 'horalux_text',
-    'horalux_text_capacity', 'memory',
+    'horalux_call', 'horalux_error', 'horalux_fact_count', 'horalux_fact_group', 'horalux_fact_text',
+    'horalux_result_cut', 'horalux_text', 'horalux_text_capacity', 'memory',
   ]);
 });
 
