@@ -50,5 +50,23 @@ static_assert(IsoWeekOneOffset(1600) == NoWeekOneOffset && IsoWeekOneOffset(1000
               "years outside 1601 to 9999 have no week 1");
 static_assert(IsoWeeksInYear(1600) == 52 && IsoWeeksInYear(10000) == 52, "years out of range count 52 weeks");
 
+// Seconds and fields agree at the epoch and at both ends of the calendar.
+constexpr bool SecondsRoundTrip(int64_t seconds) {
+    DateTimeValue value{};
+    return DateTimeFromSeconds(seconds, value) == 0 && SecondsOfDateTime(value) == seconds;
+}
+static_assert(SecondsRoundTrip(0) && SecondsRoundTrip(-11644473600) && SecondsRoundTrip(253402300799) &&
+                  SecondsRoundTrip(1709643909),
+              "seconds since 1970 and the calendar's fields agree");
+static_assert(SecondsOfDateTime(DateTimeValue{2024, 3, 2, 5, 13, 5, 9, 250}) == 1709643909,
+              "2024-03-05 13:05:09 is 1709643909 seconds after 1970");
+
+constexpr bool OutsideTheCalendar(int64_t seconds) {
+    DateTimeValue value{};
+    return DateTimeFromSeconds(seconds, value) == -1;
+}
+static_assert(OutsideTheCalendar(-11644473601) && OutsideTheCalendar(253402300800),
+              "seconds before 1601 and after 9999 have no date");
+
 }  // namespace
 }  // namespace horalux

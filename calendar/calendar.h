@@ -110,4 +110,33 @@ constexpr int32_t DateFromDayNumber(int32_t n, DateTimeValue& out) {
     return 0;
 }
 
+constexpr int64_t SecondsPerDay = 86400;
+
+// SecondsOfDateTime returns the seconds since 1970-01-01 00:00:00 of the value's
+// date and time of day read as if in UTC, the millisecond ignored, for a value
+// with a valid date.
+constexpr int64_t SecondsOfDateTime(const DateTimeValue& value) {
+    // [-134774, 2932896] days: about +-2.6e11 seconds, far inside 64 bits.
+    const int64_t days = int64_t(DayNumberFromDate(value.year, value.month, value.day)) - UnixEpochDayNumber;
+    return days * SecondsPerDay + int64_t(value.hour) * 3600 + int64_t(value.minute) * 60 + value.second;
+}
+
+// DateTimeFromSeconds sets `out` to the date and time of day, day of week
+// included and millisecond 0, of `seconds` since 1970-01-01 00:00:00 and returns 0;
+// outside the years 1601 to 9999 it returns -1 and leaves `out` untouched.
+constexpr int32_t DateTimeFromSeconds(int64_t seconds, DateTimeValue& out) {
+    constexpr int64_t First = -int64_t(UnixEpochDayNumber - 1) * SecondsPerDay;
+    constexpr int64_t Last = int64_t(MaxDayNumber - UnixEpochDayNumber + 1) * SecondsPerDay - 1;
+    if (seconds < First || seconds > Last) return -1;
+    const int64_t shifted = seconds - First;  // [0, 3067671 * 86400)
+    DateTimeValue value{};
+    DateFromDayNumber(int32_t(shifted / SecondsPerDay) + 1, value);
+    const int64_t time = shifted % SecondsPerDay;
+    value.hour = uint16_t(time / 3600);
+    value.minute = uint16_t(time / 60 % 60);
+    value.second = uint16_t(time % 60);
+    out = value;
+    return 0;
+}
+
 }  // namespace horalux

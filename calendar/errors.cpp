@@ -39,8 +39,9 @@ constexpr const char16_t* MessageTexts[] = {
     u"Minute must be 0 - 59: %u",
     u"Bad second",
     u"Second must be 0 - 59: %u",
+    u"No such local time: %u-%02u-%02u %02u:%02u (the clocks skip it)",
 };
-static_assert(sizeof MessageTexts / sizeof MessageTexts[0] == size_t(Message::SecondRange) + 1,
+static_assert(sizeof MessageTexts / sizeof MessageTexts[0] == size_t(Message::SkippedLocalTime) + 1,
               "one text for each message");
 
 constexpr size_t MaxLineEnd = 8;

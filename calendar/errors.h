@@ -41,9 +41,11 @@ enum class Message : uint8_t {
     MinuteRange,
     BadSecond,
     SecondRange,
+    // A front end that writes each value in the zone in force at it.
+    SkippedLocalTime,
 };
 
-constexpr size_t MaxMessageValues = 4;
+constexpr size_t MaxMessageValues = 5;
 
 // An error found in an argument.
 struct ArgumentError {

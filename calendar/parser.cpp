@@ -22,7 +22,7 @@ int32_t ReportAt(ArgumentError& error, int32_t code, Message message, const char
 // Describes an error whose message shows the values at fault; no caret follows.
 template <typename... Values>
 int32_t Report(ArgumentError& error, int32_t code, Message message, Values... values) {
-    static_assert(sizeof...(Values) <= MaxMessageValues, "a message shows at most four values");
+    static_assert(sizeof...(Values) <= MaxMessageValues, "a message shows at most five values");
     error = ArgumentError{code, message, {int64_t(values)...}, nullptr, nullptr};
     return code;
 }
@@ -185,15 +185,23 @@ bool ReadZoneSuffix(const char16_t*& p) {
     return false;
 }
 
+// The current moment, local or UTC, from the front end's reading or the clock.
+void ReadClock(const ClockReading* clock, int32_t utc, DateTimeValue& now) {
+    if (clock != nullptr) {
+        now = utc != 0 ? clock->utc : clock->local;
+    } else if (utc != 0) {
+        platform::ReadSystemTime(now);
+    } else {
+        platform::ReadLocalTime(now);
+    }
+}
+
 // Sets the date of `value` to today plus `offset` days, today being the UTC date
 // when `utc` is set and the local date otherwise; the time fields stay as read.
-int32_t ApplyDayOffset(ArgumentError& error, int32_t offset, int32_t utc, DateTimeValue& value) {
+int32_t ApplyDayOffset(ArgumentError& error, int32_t offset, int32_t utc, const ClockReading* clock,
+                       DateTimeValue& value) {
     DateTimeValue today{};
-    if (utc != 0) {
-        platform::ReadSystemTime(today);
-    } else {
-        platform::ReadLocalTime(today);
-    }
+    ReadClock(clock, utc, today);
     const int32_t todayNumber = DayNumberFromDate(today.year, today.month, today.day);
     // [-2^31 - 1, 2^31 - 1 + 3067671] in 64 bits: no offset overflows. A clock
     // outside the calendar's years has no day number, and then no offset from it
@@ -214,7 +222,8 @@ int32_t ApplyDayOffset(ArgumentError& error, int32_t offset, int32_t utc, DateTi
 // Reads a day offset or a literal date, then the optional time of day and zone
 // suffix. The date of an offset is fixed last, once the suffix has said whether
 // today is the local or the UTC date.
-int32_t ReadDateAndTime(ArgumentError& error, const char16_t* text, const char16_t*& p, DateTimeValue& value, int32_t& utc) {
+int32_t ReadDateAndTime(ArgumentError& error, const char16_t* text, const char16_t*& p, DateTimeValue& value,
+                        int32_t& utc, const ClockReading* clock) {
     // "+-3" reads as -3.
     if (p[0] == u'+' && p[1] == u'-' && IsAsciiDigit(p[2])) ++p;
     const bool isOffset = (p[0] == u'+' || p[0] == u'-') && IsAsciiDigit(p[1]);
@@ -238,13 +247,13 @@ int32_t ReadDateAndTime(ArgumentError& error, const char16_t* text, const char16
     }
 
     utc = ReadZoneSuffix(p) ? 1 : 0;
-    return isOffset ? ApplyDayOffset(error, offset, utc, value) : 0;
+    return isOffset ? ApplyDayOffset(error, offset, utc, clock, value) : 0;
 }
 
 }  // namespace
 
 int32_t ParseDateTime(const char16_t* text, DateTimeValue* value, const char16_t** rest, int32_t* utc,
-                      ArgumentError* error) {
+                      ArgumentError* error, const ClockReading* clock) {
     ArgumentError unused;
     ArgumentError& described = error != nullptr ? *error : unused;
     if (value == nullptr || text == nullptr) {
@@ -259,13 +268,11 @@ int32_t ParseDateTime(const char16_t* text, DateTimeValue* value, const char16_t
         ++p;
         if (*p == u'*') {
             ++p;
-            platform::ReadSystemTime(*value);
             isUtc = 1;
-        } else {
-            platform::ReadLocalTime(*value);
         }
+        ReadClock(clock, isUtc, *value);
     } else {
-        const int32_t code = ReadDateAndTime(described, text, p, *value, isUtc);
+        const int32_t code = ReadDateAndTime(described, text, p, *value, isUtc, clock);
         if (code != 0) return code;
     }
     p = SkipWhiteSpace(p);
@@ -275,14 +282,14 @@ int32_t ParseDateTime(const char16_t* text, DateTimeValue* value, const char16_t
 }
 
 int32_t ReadArgumentText(const char16_t* text, DateTimeValue& value, int32_t& utc, const char16_t*& format,
-                         ArgumentError& error) {
+                         ArgumentError& error, const ClockReading* clock) {
     const char16_t* p = SkipWhiteSpace(text);
     if (*p == 0 || *p == u',' || *p == u';') {
         error = ArgumentError{0, Message::MissingDateTime, {}, nullptr, nullptr};
         return ArgumentFailed;
     }
     const char16_t* rest = p;
-    if (ParseDateTime(p, &value, &rest, &utc, &error) != 0) return ArgumentFailed;
+    if (ParseDateTime(p, &value, &rest, &utc, &error, clock) != 0) return ArgumentFailed;
     // The message names the comma also where a semicolon would serve; the caret
     // counts from the first unit of the text, leading white space included.
     const char16_t* const q = SkipWhiteSpace(rest);
@@ -298,14 +305,15 @@ int32_t ReadArgumentText(const char16_t* text, DateTimeValue& value, int32_t& ut
     return 0;
 }
 
-int32_t ReadDateTimeText(const char16_t* text, DateTimeValue& value, int32_t& utc, ArgumentError& error) {
+int32_t ReadDateTimeText(const char16_t* text, DateTimeValue& value, int32_t& utc, ArgumentError& error,
+                         const ClockReading* clock) {
     const char16_t* p = SkipWhiteSpace(text);
     if (*p == 0) {
         error = ArgumentError{0, Message::MissingDateTime, {}, nullptr, nullptr};
         return ArgumentFailed;
     }
     const char16_t* rest = p;
-    if (ParseDateTime(p, &value, &rest, &utc, &error) != 0) return ArgumentFailed;
+    if (ParseDateTime(p, &value, &rest, &utc, &error, clock) != 0) return ArgumentFailed;
     if (*rest != 0) {
         error = ArgumentError{0, Message::ExpectedEnd, {}, text, rest};
         return ArgumentFailed;

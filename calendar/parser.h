@@ -27,13 +27,21 @@ constexpr int32_t ParseHourError = 200;
 constexpr int32_t ParseMinuteError = 201;
 constexpr int32_t ParseSecondError = 203;
 
+// The current moment as a front end has read it once for all the values it
+// writes: the local time and the UTC time. The readers below take "*", "**" and
+// day offsets from it when it is given, and from the platform's clock otherwise.
+struct ClockReading {
+    DateTimeValue local;
+    DateTimeValue utc;
+};
+
 // Reads the date-time at `text` into `value` and the utc flag. On success returns 0
 // and writes, where given, the position after the date-time and any white space
 // that follows it into `rest`, and the utc flag into `utc`. Otherwise returns the
 // code of the field at fault and describes the error in `error`, where given; its
 // caret stands in `text`.
 int32_t ParseDateTime(const char16_t* text, DateTimeValue* value, const char16_t** rest, int32_t* utc,
-                      ArgumentError* error);
+                      ArgumentError* error, const ClockReading* clock = nullptr);
 
 // The result of the readers below when they have described an error.
 constexpr int32_t ArgumentFailed = -1;
@@ -42,10 +50,11 @@ constexpr int32_t ArgumentFailed = -1;
 // or ';', and the format string, which is everything after the separator and not
 // empty. On success returns 0 with `format` at the format string.
 int32_t ReadArgumentText(const char16_t* text, DateTimeValue& value, int32_t& utc, const char16_t*& format,
-                         ArgumentError& error);
+                         ArgumentError& error, const ClockReading* clock = nullptr);
 
 // Reads a text that holds a date-time alone, with white space around it. Returns
 // 0, or ArgumentFailed with the error described.
-int32_t ReadDateTimeText(const char16_t* text, DateTimeValue& value, int32_t& utc, ArgumentError& error);
+int32_t ReadDateTimeText(const char16_t* text, DateTimeValue& value, int32_t& utc, ArgumentError& error,
+                         const ClockReading* clock = nullptr);
 
 }  // namespace horalux

@@ -5,9 +5,14 @@
 add_library(horalux_platform_native OBJECT platform/native.cpp platform/test_platform.cpp)
 target_include_directories(horalux_platform_native PUBLIC include ${PROJECT_SOURCE_DIR})
 
+# The local zone of a date tool: the time zone database's rules of the zone TZ
+# names, read once.
+add_library(horalux_zone_native OBJECT platform/zone_rules.cpp platform/zone_native.cpp)
+target_include_directories(horalux_zone_native PUBLIC include ${PROJECT_SOURCE_DIR})
+
 add_executable(horalux_tool tool/main.cpp tool/system_posix.cpp)
 set_target_properties(horalux_tool PROPERTIES OUTPUT_NAME horalux)
-target_link_libraries(horalux_tool PRIVATE horalux_core horalux_platform_native)
+target_link_libraries(horalux_tool PRIVATE horalux_core horalux_platform_native horalux_zone_native)
 install(TARGETS horalux_tool RUNTIME DESTINATION bin)
 
 add_executable(horalux-host host/system_native.cpp)
@@ -29,7 +34,8 @@ function(horalux_sanitize)
   endforeach()
 endfunction()
 
-horalux_sanitize(horalux_core horalux_plugin host_core horalux_platform_native horalux-host horalux_tool)
+horalux_sanitize(horalux_core horalux_plugin host_core horalux_platform_native horalux_zone_native horalux-host
+                 horalux_tool)
 
 if(HORALUX_TESTS)
   enable_testing()
@@ -39,7 +45,8 @@ if(HORALUX_TESTS)
 
   file(GLOB HORALUX_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
   add_executable(unit_tests ${HORALUX_UNIT_TESTS} tests/support/host_capture.cpp tests/support/main.cpp)
-  target_link_libraries(unit_tests PRIVATE horalux_plugin horalux_core horalux_platform_native GTest::gtest)
+  target_link_libraries(unit_tests PRIVATE horalux_plugin horalux_core horalux_platform_native horalux_zone_native
+                                           GTest::gtest)
   target_sources(unit_tests PRIVATE host/wide_format.cpp)
   target_include_directories(unit_tests PRIVATE include ${PROJECT_SOURCE_DIR})
   horalux_sanitize(unit_tests)

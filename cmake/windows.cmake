@@ -51,8 +51,8 @@ set_target_properties(Horalux PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${HO
 install(TARGETS Horalux RUNTIME DESTINATION plugins)
 
 # The command-line tool for Windows consoles, on the platform the DLL uses.
-add_executable(horalux_tool tool/main.cpp tool/system_windows.cpp platform/windows.cpp
-               $<TARGET_OBJECTS:horalux_core>)
+add_executable(horalux_tool tool/main.cpp tool/system_windows.cpp platform/windows.cpp platform/zone_rules.cpp
+               platform/zone_windows.cpp $<TARGET_OBJECTS:horalux_core>)
 set_target_properties(horalux_tool PROPERTIES OUTPUT_NAME horalux)
 target_include_directories(horalux_tool PRIVATE include ${PROJECT_SOURCE_DIR})
 if(MINGW)

@@ -58,8 +58,6 @@ constexpr char16_t MilitaryZoneLetters[] = u"YXWVUTSRQPONZABCDEFGHIKLM";
 static_assert(sizeof MilitaryZoneLetters / sizeof MilitaryZoneLetters[0] == 26, "25 letters and the NUL");
 constexpr int32_t MaxMilitaryBias = 720;  // minutes, UTC-12 and UTC+12
 
-constexpr int64_t SecondsPerDay = 86400;
-
 // The composite conversions by character: i + 1 for CompositeConversions[i], 0 for
 // none. Every conversion character of the table is below 256.
 struct CompositeIndex {
@@ -182,10 +180,7 @@ void PutPieces(const Piece (&pieces)[MaxPieces], const DateTimeValue& value, uin
 // Seconds since 1970-01-01 00:00:00 UTC of a local (or, with bias 0, UTC) value,
 // the millisecond ignored; the bias is in seconds.
 int64_t SecondsSince1970(const DateTimeValue& value, int64_t zoneBiasSeconds) {
-    const int64_t days = int64_t(DayNumberFromDate(value.year, value.month, value.day)) - UnixEpochDayNumber;
-    // days in [-134774, 2932896], so the total stays near +-2.6e11: far inside 64 bits.
-    return days * SecondsPerDay + int64_t(value.hour) * 3600 + int64_t(value.minute) * 60 + value.second +
-           zoneBiasSeconds;
+    return SecondsOfDateTime(value) + zoneBiasSeconds;
 }
 
 // "+hhmm" east of Greenwich and at UTC, "-hhmm" west of it; the bias counts

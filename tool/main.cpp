@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "calendar/errors.h"
 #include "calendar/parser.h"
 #include "format/call.h"
@@ -13,6 +14,7 @@
 #include "horalux/text.h"
 #include "horalux/types.h"
 #include "horalux/utf8.h"
+#include "platform/zone.h"
 #include "plugin/version.h"
 #include "tool/system.h"
 
@@ -165,19 +167,63 @@ bool Acceptable(const Argument& argument, const char16_t* what) {
     return true;
 }
 
+// The current moment, read once for every value of the run, and the zone in
+// force at it.
+ClockReading clock;
+platform::ZoneInForce zoneNow;
+
+void ReadClock() {
+    platform::ReadSystemTime(clock.utc);
+    clock.local = clock.utc;
+    zoneNow = platform::ZoneInForce{platform::ZoneStandard, 0, u"UTC"};
+    platform::FindLocalTimeAt(SecondsOfDateTime(clock.utc), clock.utc.millisecond, clock.local, zoneNow);
+}
+
+bool SameMoment(const DateTimeValue& a, const DateTimeValue& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second && a.millisecond == b.millisecond;
+}
+
+// Writes `value` through the format string `formatText`. A date tool writes a
+// local value in the zone in force at that value, found by the zone's own rules
+// for that date (where the plug-in keeps the zone in force now); a local time
+// that the zone skips is an error, and so is a result that would not fit whole.
+bool WriteValue(const DateTimeValue& value, int32_t utc, const char16_t* formatText, const Place& place) {
+    platform::ZoneInForce zone;
+    if (utc == 0) {
+        // Now is found from the instant itself, which also tells the two
+        // occurrences of a repeated hour apart.
+        if (SameMoment(value, clock.local)) {
+            zone = zoneNow;
+        } else if (!platform::FindZoneAtLocalTime(value, zone)) {
+            ArgumentError error{0, Message::SkippedLocalTime, {value.year, value.month, value.day, value.hour,
+                                                              value.minute}, nullptr, nullptr};
+            WriteArgumentError(error, place);
+            return false;
+        }
+    }
+    bool cut = false;
+    const int64_t length = FormatDateTime(result, formatText, value, utc,
+                                          WritingRules{EscapedPercent::Once, utc == 0 ? &zone : nullptr}, &cut);
+    if (cut) {
+        Complain(Named(place) + u"the result is longer than 8191 UTF-16 units");
+        return false;
+    }
+    standardOutput.Put(result, size_t(length));
+    standardOutput.EndLine();
+    return true;
+}
+
 // Writes the moment named by `dateTime` through the format string.
 bool WriteDateTime(const char16_t* dateTime, const Place& place) {
     DateTimeValue value = {};
     int32_t utc = 0;
     ArgumentError error;
-    if (ReadDateTimeText(dateTime, value, utc, error) != 0) {
+    if (ReadDateTimeText(dateTime, value, utc, error, &clock) != 0) {
         WriteArgumentError(error, place);
         return false;
     }
-    const int64_t length = FormatDateTime(result, format, value, utc, EscapedPercent::Once);
-    standardOutput.Put(result, size_t(length));
-    standardOutput.EndLine();
-    return true;
+    return WriteValue(value, utc, format, place);
 }
 
 // The lines of an input, read in large blocks. A line that cannot be a date-time
@@ -302,15 +348,16 @@ int WriteEachLine(const std::u16string& path) {
 
 // -t: the argument text of the plug-in, verbatim.
 int WriteArgumentText(const std::u16string& text) {
-    CopyBounded(result, text.c_str());
+    DateTimeValue value = {};
+    int32_t utc = 0;
+    const char16_t* formatText = nullptr;
     ArgumentError error;
-    if (FormatArgumentText(result, EscapedPercent::Once, error) != 0) {
+    if (ReadArgumentText(text.c_str(), value, utc, formatText, error, &clock) != 0) {
         WriteArgumentError(error, Place{nullptr, 0});
         return ExitBadInput;
     }
-    standardOutput.Put(result);
-    standardOutput.EndLine();
-    return ExitSuccess;
+    CopyBounded(format, formatText);
+    return WriteValue(value, utc, format, Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
 }
 
 void WriteHelp() {
@@ -325,7 +372,7 @@ void WriteHelp() {
         u"                         standard input",
         u"  -t, --text=TEXT      write TEXT as @HORALUX[TEXT] does: DATETIME, a comma",
         u"                         or semicolon, and FORMAT",
-        u"  -u, --utc            write now in UTC",
+        u"  -u, --utc            take UTC as the local zone",
         u"      --help           display this help and exit",
         u"      --version        output version information and exit",
         u"",
@@ -513,9 +560,9 @@ int RunOptions(const Options& options) {
         WriteVersion();
         return ExitSuccess;
     }
-    if (options.utc && options.mode != Mode::Now) {
-        return UsageError(u"-u names the current time; mark a date-time given with -d, -f or -t as UTC with Z");
-    }
+    // As with date, -u makes UTC the local zone, whatever the mode.
+    if (options.utc) platform::TakeUtcAsLocalZone();
+    ReadClock();
     if (options.mode == Mode::Text) {
         if (!options.operands.empty()) return UsageError(u"extra operand '" + options.operands[0]->text + u"'");
         if (!Acceptable(*options.value, u"the argument text")) return ExitBadInput;
@@ -536,7 +583,7 @@ int RunOptions(const Options& options) {
                 return ExitBadInput;
             }
             return WriteEachLine(options.value->text);
-        default: return WriteDateTime(options.utc ? u"**" : u"*", Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
+        default: return WriteValue(clock.local, 0, format, Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
     }
 }
 

@@ -1,0 +1,126 @@
+// The rules of a time zone as the time zone database writes them: a zone file
+// (TZif: the offsets in force between its transitions, and a rule for the years
+// after the last one) or a POSIX TZ text ("CET-1CEST,M3.5.0,M10.5.0/3"), and
+// the questions a date tool asks of them: the offset, daylight state and name in
+// force at an instant, and the instant of a local time. Nothing here touches the
+// operating system: the platform hands over the bytes of a file or the text of
+// TZ, and the rules live in one fixed-size record, made once and only read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace horalux::zone {
+
+// Capacities of a zone's rules. The largest zone of the database has about 300
+// transitions and a few dozen types and bytes of names; a file beyond these is
+// refused rather than read in part.
+constexpr int32_t MaxTransitions = 2000;
+constexpr int32_t MaxZoneTypes = 256;
+constexpr int32_t MaxNameBytes = 512;       // the zone's abbreviations, each with its NUL
+constexpr size_t MaxZoneFileBytes = 1 << 16;
+
+// One local time type: the offset east of UTC in seconds, daylight saving or not,
+// and where its abbreviation begins among the zone's names.
+struct ZoneType {
+    int32_t offset;
+    bool daylight;
+    uint16_t name;
+};
+
+// A day of the year in a POSIX rule: "Jn" (1 to 365, 29 February never counted),
+// "n" (0 to 365, counted), or "Mm.w.d" (weekday d of week w of month m, week 5
+// being the last), and the local time of day of the change, in seconds (-167 to
+// 167 hours).
+enum class RuleDay : uint8_t { Julian, DayOfYear, MonthWeekDay };
+
+struct RuleDate {
+    RuleDay kind;
+    uint16_t day;    // Julian: 1 to 365; DayOfYear: 0 to 365
+    uint8_t month;   // MonthWeekDay: 1 to 12
+    uint8_t week;    // 1 to 5
+    uint8_t weekday; // 0 = Sunday to 6
+    int32_t time;
+};
+
+// The rule of a POSIX TZ text: standard time, and daylight saving time between
+// `start` (in standard local time) and `end` (in daylight local time) of each
+// year when `hasDaylight`.
+struct PosixRule {
+    ZoneType standard;
+    ZoneType daylight;
+    bool hasDaylight;
+    RuleDate start;
+    RuleDate end;
+};
+
+struct ZoneRules {
+    int32_t transitionCount;
+    int64_t transitions[MaxTransitions];        // seconds since 1970, ascending
+    uint8_t transitionTypes[MaxTransitions];    // the type in force from each on
+    int32_t typeCount;                          // at least 1
+    ZoneType types[MaxZoneTypes];               // types[0] holds before the first transition
+    bool hasRule;                               // the rule after the last transition
+    PosixRule rule;
+    int32_t nameBytes;
+    char names[MaxNameBytes];                   // NUL-terminated abbreviations
+};
+
+// What is in force at an instant.
+struct ZoneAt {
+    int32_t offset;        // seconds east of UTC
+    bool daylight;
+    const char* name;      // within the rules' names
+};
+
+// Makes rules of UTC, named `name` (at most 15 bytes; "UTC" when nullptr).
+void MakeFixedZone(ZoneRules& rules, int32_t offset, const char* name);
+
+// Reads the bytes of a zone file. False when they are not a zone file these
+// rules can hold whole; `rules` is then unusable.
+bool ReadZoneFile(const uint8_t* bytes, size_t size, ZoneRules& rules);
+
+// Reads a POSIX TZ text, "std offset [dst [offset] [,start[/time],end[/time]]]",
+// names plain (three letters or more) or in angle brackets. A daylight name
+// without dates takes the United States' rule of today, as the C library does
+// where the database's default rule is New York's. False when the text is not
+// one; `rules` is then unusable.
+bool ReadPosixZone(const char* text, ZoneRules& rules);
+
+// What is in force at `instant`, seconds since 1970.
+ZoneAt FindZoneAt(const ZoneRules& rules, int64_t instant);
+
+// Whether daylight saving time is in force at `instant` under a yearly rule
+// (never when the rule has none).
+bool DaylightUnderRule(const PosixRule& rule, int64_t instant);
+
+// The instant whose local time is `local` (a wall time counted in seconds as if
+// it were UTC), found as the C library's mktime finds it with the daylight flag
+// unknown: from the guess that the offset is 0, each probe moves the guess by
+// the difference between the local time wanted and the local time of the guess,
+// and the first instant whose local time is the one wanted is taken. A local
+// time that occurs twice is thus resolved as GNU date resolves it. A local time
+// that a change of offset skips has no such instant: the probes swing between
+// the two sides, and the answer is false. `offsetAt(t)` gives the offset east
+// of UTC in force at t.
+template <typename OffsetAt>
+bool ResolveLocalTime(int64_t local, const OffsetAt& offsetAt, int64_t& instant) {
+    constexpr int Probes = 6;
+    int64_t t = local;
+    for (int probe = 0; probe < Probes; ++probe) {
+        const int64_t seen = t + offsetAt(t);
+        if (seen == local) {
+            instant = t;
+            return true;
+        }
+        t += local - seen;
+    }
+    return false;
+}
+
+// Seconds since 1970 of 00:00 on 1 January of `year` (any year of the 64-bit
+// range the rules meet: -1,000,000 to 1,000,000), and the year of an instant.
+int64_t NewYearSeconds(int64_t year);
+int64_t YearOfSeconds(int64_t seconds);
+
+}  // namespace horalux::zone
