@@ -68,6 +68,11 @@ if(HORALUX_TESTS)
   add_test(NAME threads_test COMMAND threads_test)
   set_tests_properties(threads_test PROPERTIES ENVIRONMENT
     "TZ=Asia/Kolkata;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp")
+  # Again where the names come from a locale read through the process's one
+  # converter, which every thread shares.
+  add_test(NAME threads_converted_locale COMMAND threads_test --gtest_filter=Threads.*CLibraryPlatform)
+  set_tests_properties(threads_converted_locale PROPERTIES FIXTURES_REQUIRED tool_locales ENVIRONMENT
+    "TZ=Asia/Kolkata;LC_ALL=;LC_TIME=ja_JP.EUC-JP;LOCPATH=${CMAKE_BINARY_DIR}/locales;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
 endif()
 
 if(HORALUX_BENCH)
