@@ -62,6 +62,10 @@ if(HORALUX_TESTS)
     target_link_libraries(no_heap_test PRIVATE horalux_plugin horalux_core horalux_platform_native GTest::gtest_main)
     target_include_directories(no_heap_test PRIVATE include ${PROJECT_SOURCE_DIR})
     add_test(NAME no_heap_test COMMAND no_heap_test)
+    # Again where the names come from a locale read through a converter.
+    add_test(NAME no_heap_converted_locale COMMAND no_heap_test --gtest_filter=NoHeapNative.*)
+    set_tests_properties(no_heap_converted_locale PROPERTIES FIXTURES_REQUIRED tool_locales
+      ENVIRONMENT "LC_ALL=;LC_TIME=ja_JP.EUC-JP;LOCPATH=${CMAKE_BINARY_DIR}/locales")
   endif()
 
   add_executable(threads_test tests/safety/threads_test.cpp host/wide_format.cpp)
@@ -71,6 +75,11 @@ if(HORALUX_TESTS)
   add_test(NAME threads_test COMMAND threads_test)
   set_tests_properties(threads_test PROPERTIES ENVIRONMENT
     "TZ=Asia/Kolkata;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp")
+  # Again where the names come from a locale read through the process's one
+  # converter, which every thread shares.
+  add_test(NAME threads_converted_locale COMMAND threads_test --gtest_filter=Threads.*CLibraryPlatform)
+  set_tests_properties(threads_converted_locale PROPERTIES FIXTURES_REQUIRED tool_locales ENVIRONMENT
+    "TZ=Asia/Kolkata;LC_ALL=;LC_TIME=ja_JP.EUC-JP;LOCPATH=${CMAKE_BINARY_DIR}/locales;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
 endif()
 
 if(HORALUX_BENCH)
@@ -93,10 +102,12 @@ if(HORALUX_TESTS)
   add_test(NAME reference_tables COMMAND reference_tables --check ${PROJECT_SOURCE_DIR}/docs/reference.md)
 endif()
 
-# The command-line tool against its table of cases, with the French locale
-# compiled into the build folder for the cases that need it.
+# The command-line tool against its table of cases, with the locales compiled into
+# the build folder for the cases that need them: UTF-8 ones, and a Latin-1 and an
+# EUC-JP one, whose texts take the tool's other ways of reading a character set.
 if(HORALUX_TESTS)
-  add_test(NAME tool_locales COMMAND ${PROJECT_SOURCE_DIR}/tools/make-locales ${CMAKE_BINARY_DIR}/locales fr_FR)
+  add_test(NAME tool_locales COMMAND ${PROJECT_SOURCE_DIR}/tools/make-locales ${CMAKE_BINARY_DIR}/locales
+                                     fr_FR fr_FR.ISO-8859-1 ja_JP ja_JP.EUC-JP hi_IN)
   set_tests_properties(tool_locales PROPERTIES FIXTURES_SETUP tool_locales)
   add_test(NAME tool_cases
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/tool/run_cases.py

@@ -1,14 +1,18 @@
 // The platform services of the native build, from the C library: the clock, the
-// zone of TZ, and names, pictures and digits of the user's locale (LC_ALL, LC_TIME,
-// LANG). There is no registry, so the UTC zone is always called "UTC". While a test
-// platform is installed, every service answers from it instead.
+// zone of TZ, and names, pictures and digits of the user's locale (LC_ALL, else
+// LC_TIME, else LANG). There is no registry, so the UTC zone is always called "UTC".
+// While a test platform is installed, every service answers from it instead.
+#include <errno.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 
 #include "horalux/platform.h"
 #include "horalux/text.h"
@@ -42,27 +46,109 @@ int DecodeLocaleText(const char* text, bool utf8, char16_t* buffer, int capacity
     return n + 1;
 }
 
-// The locales of the process for names, pictures and digits: the user's (LC_ALL,
-// LC_TIME, LANG), and the C locale for English or when the user's locale is not
-// installed. Each is made once, on first use, and kept for the life of the
-// process, so that a name costs a look-up and not the loading of locale files.
+// Decodes ISO-8859-1, whose bytes are the first 256 code points, into `buffer`
+// with its NUL. Returns the units written, NUL included, or 0 when the text does
+// not fit.
+int DecodeLatin1(const char* text, char16_t* buffer, int capacity) {
+    if (buffer == nullptr || capacity < 1 || text == nullptr) return 0;
+    int n = 0;
+    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s != 0; ++s) {
+        if (n + 1 >= capacity) return 0;
+        buffer[n++] = char16_t(*s);
+    }
+    buffer[n] = 0;
+    return n + 1;
+}
+
+// UTF-16 in the order of this machine's char16_t, without a byte order mark.
+constexpr const char* Utf16Name = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? "UTF-16LE" : "UTF-16BE";
+
+// A conversion descriptor keeps its shift state while it converts, so the one
+// converter of the process converts one text at a time.
+std::mutex converterLock;
+
+// Converts text in another character set through `converter` straight into
+// `buffer`, with its NUL; a byte the character set does not define is written as
+// '?'. Returns the units written, NUL included, or 0 when the text does not fit.
+int ConvertLocaleText(iconv_t converter, const char* text, char16_t* buffer, int capacity) {
+    if (buffer == nullptr || capacity < 1 || text == nullptr) return 0;
+    std::lock_guard<std::mutex> hold(converterLock);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(text);
+    size_t inLeft = std::strlen(text);
+    char* out = reinterpret_cast<char*>(buffer);
+    // The NUL's unit is kept out of the converter's reach.
+    size_t outLeft = size_t(capacity - 1) * sizeof(char16_t);
+    while (inLeft > 0 && iconv(converter, &in, &inLeft, &out, &outLeft) == size_t(-1)) {
+        if (errno == E2BIG || outLeft < sizeof(char16_t)) return 0;
+        // EILSEQ, or EINVAL for a character cut short at the end of the text.
+        buffer[(out - reinterpret_cast<char*>(buffer)) / sizeof(char16_t)] = u'?';
+        out += sizeof(char16_t);
+        outLeft -= sizeof(char16_t);
+        ++in;
+        --inLeft;
+    }
+    const int n = int((out - reinterpret_cast<char*>(buffer)) / sizeof(char16_t));
+    buffer[n] = 0;
+    return n + 1;
+}
+
+// How a locale's texts are read: in the character set its own CODESET names,
+// whatever LC_CTYPE the process has.
+enum class Charset { Ascii, Utf8, Latin1, Converted };
+
+// The locales of the process for names, pictures and digits: the user's, and the C
+// locale for English or when the user's locale is not installed. Each is made once,
+// on first use, and kept for the life of the process, so that a name costs a
+// look-up and not the loading of locale files or of a converter.
 struct Locale {
     locale_t handle;
-    bool utf8;  // texts are UTF-8; otherwise only their ASCII is kept
+    Charset charset;
+    iconv_t converter;  // from the locale's character set to UTF-16, for Converted only
+
+    int Decode(const char* text, char16_t* buffer, int capacity) const {
+        switch (charset) {
+        case Charset::Utf8: return DecodeLocaleText(text, true, buffer, capacity);
+        case Charset::Latin1: return DecodeLatin1(text, buffer, capacity);
+        case Charset::Converted: return ConvertLocaleText(converter, text, buffer, capacity);
+        case Charset::Ascii: break;
+        }
+        return DecodeLocaleText(text, false, buffer, capacity);
+    }
 
     int Answer(nl_item item, char16_t* buffer, int capacity) const {
-        return DecodeLocaleText(nl_langinfo_l(item, handle), utf8, buffer, capacity);
+        return Decode(nl_langinfo_l(item, handle), buffer, capacity);
     }
 };
 
+// The locale of names as POSIX chooses one category's: LC_ALL when set, else
+// LC_TIME, else LANG; an empty variable counts as unset. Naming the locale, rather
+// than asking for the environment's, gives its character type too, so that its
+// texts are read in their own character set and its digits are its own.
+const char* UserLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != 0) return value;
+    }
+    return "C";
+}
+
 Locale MakeLocale(const char* name) {
+    const Locale none = {nullptr, Charset::Ascii, iconv_t(-1)};
     locale_t handle = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name, nullptr);
     if (handle == nullptr) handle = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", nullptr);
-    return {handle, handle != nullptr && std::strcmp(nl_langinfo_l(CODESET, handle), "UTF-8") == 0};
+    if (handle == nullptr) return none;
+    const char* codeset = nl_langinfo_l(CODESET, handle);
+    if (std::strcmp(codeset, "UTF-8") == 0) return {handle, Charset::Utf8, none.converter};
+    if (std::strcmp(codeset, "ISO-8859-1") == 0) return {handle, Charset::Latin1, none.converter};
+    if (std::strcmp(codeset, "ANSI_X3.4-1968") == 0) return {handle, Charset::Ascii, none.converter};
+    const iconv_t converter = iconv_open(Utf16Name, codeset);
+    if (converter == none.converter) return {handle, Charset::Ascii, none.converter};
+    return {handle, Charset::Converted, converter};
 }
 
 const Locale& ProcessLocale(uint32_t which) {
-    static const Locale user = MakeLocale("");
+    static const Locale user = MakeLocale(UserLocaleName());
     static const Locale english = MakeLocale("C");
     return which == LocaleEnglishUnitedStates ? english : user;
 }
@@ -108,7 +194,7 @@ int FormatTm(uint32_t locale, const char* pattern, const DateTimeValue& value, c
     }
     size_t n = strftime_l(bytes, sizeof bytes, pattern, &t, l.handle);
     if (n == 0) return 0;
-    return DecodeLocaleText(bytes, l.utf8, buffer, capacity);
+    return l.Decode(bytes, buffer, capacity);
 }
 
 void FromTm(const struct tm& t, long nanoseconds, DateTimeValue& out) {
@@ -256,7 +342,7 @@ int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacit
             std::memcpy(digits + used, d, n);
             used += n;
         }
-        return DecodeLocaleText(digits, l.utf8, buffer, capacity);
+        return l.Decode(digits, buffer, capacity);
     }
     return 0;
 }

@@ -26,6 +26,9 @@ for text in '^\.TH HORALUX 1 ' '^\.SH NAME' '^horalux \\- ' '^\.SH SYNOPSIS' '^\
             '^\.B TZ' 'LC_ALL' 'LC_TIME' 'LANG' '^\.B LOCPATH' '^\.SH SEE ALSO'; do
   grep -q -- "$text" "$page" || fail "manual page lacks $text"
 done
+# The order in which the tool chooses the locale of names, as the page says it.
+MANWIDTH=200 man -l "$page" 2>/dev/null | tr -s ' \n' ' ' | grep -q 'LC_ALL when set, else LC_TIME, else LANG' ||
+  fail "manual page does not say which locale the names come from"
 # The markers around the reference's generated tables are not text.
 ! grep -q -e '<!--' -e '\-\->' "$page" || fail "manual page shows an HTML comment"
 # man (with groff's warnings) reports nothing about the page.

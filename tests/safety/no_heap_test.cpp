@@ -7,6 +7,7 @@
 // from constant data, so the platform takes nothing either.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -245,6 +246,30 @@ TEST_F(NoHeapCalls, NoCallTakesMemoryInOtherZonesAndLocales) {
             platform_.zoneState = state;
             ExpectNoHeap(horalux::safety::VariedArguments[0], false);
             ExpectNoHeap(horalux::safety::VariedArguments[2], false);
+        }
+    }
+}
+
+// The C library's platform, in the locale the environment names: the test runs
+// again with LC_TIME naming a locale whose texts go through a converter. What the
+// platform makes on its first use it keeps, so the call after it takes nothing.
+TEST(NoHeapNative, NamesPicturesAndDigitsOfTheEnvironmentsLocale) {
+    const std::u16string argument = u"2024-02-05T13:00,%A %B %a %b %p|%x|%#x|%X|%#X|%~d|%EA %Eb";
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call == 0 ? "the first call" : "a later call");
+        std::vector<char16_t> buffer(ResultCapacity, 0);
+        std::copy(argument.begin(), argument.end(), buffer.begin());
+        int result = 1;
+        const Counts counts = CountDuring([&] { result = f_horalux(buffer.data()); });
+        EXPECT_EQ(result, 0);
+        if (call > 0) {
+            EXPECT_EQ(counts.allocations, 0);
+            EXPECT_EQ(counts.releases, 0);
+        }
+        // A locale named for the names was found and read: they are not English.
+        const char* named = std::getenv("LC_TIME");
+        if (named != nullptr && std::strcmp(named, "C") != 0) {
+            EXPECT_TRUE(std::any_of(buffer.begin(), buffer.end(), [](char16_t unit) { return unit >= 0x80; }));
         }
     }
 }

@@ -8,7 +8,10 @@ Text is str (UTF-8 on the way in and out) or bytes where the bytes matter. In
 arguments and expected text, {file} stands for the path of the case's input file
 as the tool is given it. `windows` holds what differs on Windows (the zone names
 and the system's own error texts); `native_only` marks what Windows cannot be
-given (arguments that are not UTF-8) or done to it (/dev/full).
+given (arguments that are not UTF-8, a locale chosen by LC_TIME or LANG alone) or
+done to it (/dev/full). `clear_env` runs a case with only the variables of its
+`env`, as `env -i` does; `date` holds the arguments with which GNU date, in the
+same environment, must write the same standard output (in `date_charset`).
 """
 
 USAGE_HINT = "Try 'horalux --help' for more information.\n"
@@ -16,6 +19,9 @@ USAGE_HINT = "Try 'horalux --help' for more information.\n"
 # 8191 units is the longest text a call takes.
 LONGEST_LINE = "2024-03-05" + " " * 8181
 TOO_LONG_LINE = "2024-03-05" + " " * 8182
+
+# A Monday afternoon, read alike by horalux and GNU date.
+DATE_TIME = "2024-02-05T13:00"
 
 CASES = [
     # Each invocation form
@@ -118,6 +124,34 @@ CASES = [
          out="+0530 - 0\n"),
     dict(name="French names", env=dict(LC_ALL="fr_FR.UTF-8"), args=["-d", "2024-02-05", "%A %d %B|%EA|%!B"],
          out="lundi 05 février|Monday|FéVRIER\n"),
+
+    # The locale of names as the C library chooses one category's, whatever LC_CTYPE
+    # is: LC_ALL, else LC_TIME, else LANG. Its texts are read in its own character
+    # set and written as UTF-8, and its native digits are its own. GNU date in the
+    # same environment writes the same names and pictures (its %p is empty where the
+    # locale's designators are, and the tool's is AM or PM, as on Windows).
+    *[dict(name="names with " + ("only " + " ".join(f"{k}={v}" for k, v in variables.items()) if variables
+                                 else "no locale variable"),
+           clear_env=True, env=variables, args=["-d", DATE_TIME, formats],
+           out=out, date=["-d", DATE_TIME, "+" + formats], date_charset=charset, native_only=True)
+      for variables, formats, out, charset in [
+          (dict(LC_TIME="fr_FR.UTF-8"), "%A %B %a %b|%x", "lundi février lun. févr.|05/02/2024\n", "utf-8"),
+          (dict(LC_TIME="fr_FR.ISO-8859-1"), "%A %B %a %b|%x", "lundi février lun. févr.|05/02/2024\n", "latin-1"),
+          (dict(LC_TIME="ja_JP.UTF-8"), "%A %B %a %b %p|%x", "月曜日 2月 月  2月 午後|2024年02月05日\n", "utf-8"),
+          (dict(LC_TIME="ja_JP.EUC-JP"), "%A %B %a %b %p|%x", "月曜日 2月 月  2月 午後|2024年02月05日\n", "euc-jp"),
+          (dict(LC_TIME="hi_IN.UTF-8"), "%A %B %a %b %p|%x", "सोमवार फ़रवरी सोम फ़र॰ अपराह्न|5/2/24\n", "utf-8"),
+          (dict(LANG="fr_FR.UTF-8"), "%A %B|%x", "lundi février|05/02/2024\n", "utf-8"),
+          (dict(LANG="fr_FR.UTF-8", LC_TIME="C"), "%A %B %p|%x", "Monday February PM|02/05/24\n", "utf-8"),
+          (dict(LC_TIME="fr_FR.UTF-8", LC_ALL="C"), "%A %B %p|%x", "Monday February PM|02/05/24\n", "utf-8"),
+          (dict(LC_ALL="", LC_TIME="fr_FR.ISO-8859-1"), "%A %B|%x", "lundi février|05/02/2024\n", "latin-1"),
+          (dict(LC_CTYPE="fr_FR.UTF-8"), "%A %B %p|%x", "Monday February PM|02/05/24\n", "utf-8"),
+          (dict(LC_TIME="xx_YY.UTF-8"), "%A %B %p|%x", "Monday February PM|02/05/24\n", "utf-8"),
+          (dict(), "%A %B %p|%x", "Monday February PM|02/05/24\n", "utf-8"),
+      ]],
+    dict(name="native digits of the locale that LC_TIME names", clear_env=True, env=dict(LC_TIME="hi_IN.UTF-8"),
+         args=["-d", DATE_TIME, "%~d.%~m.%~Y"], out="०५.०२.२०२४\n", native_only=True),
+    dict(name="native digits not of LC_CTYPE", clear_env=True, env=dict(LC_CTYPE="hi_IN.UTF-8", LC_TIME="C"),
+         args=["-d", DATE_TIME, "%~d.%~m.%~Y"], out="05.02.2024\n", native_only=True),
 
     # What only Linux can be given or done to
     dict(name="a format that is not UTF-8", args=[b"%F\xff"], status=1, err="horalux: invalid UTF-8 in FORMAT\n",

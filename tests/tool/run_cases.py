@@ -5,12 +5,17 @@
     run_cases.py --locales DIR --wine PREFIX TOOL.exe   horalux.exe under Wine
 
 Each case runs in a pinned environment (TZ=UTC, LC_ALL=C.UTF-8, LOCPATH=DIR for
-the locales that tests/compile with tools/make-locales) changed as the case says.
+the locales that tests/compile with tools/make-locales) changed as the case says;
+a case with `clear_env` runs as under `env -i`, with only LOCPATH (and the
+sanitizers' options) beside its own variables. A case with `date` also runs GNU date with those arguments in the same
+environment, which must write the case's standard output too (in `date_charset`,
+UTF-8 unless the case says otherwise).
 Exit status 1 when any case differs; each difference is printed.
 """
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,6 +24,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cases import CASES  # noqa: E402
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# Found before any case's environment, which may have no PATH.
+DATE = shutil.which("date")
 
 
 def encode(value):
@@ -43,8 +50,13 @@ def run_case(case, command, windows, locales, folder):
     given_path = "Z:" + file_path.replace("/", "\\") if windows else file_path
     arguments = [substitute(encode(a), given_path) for a in case["args"]]
 
-    environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANG", "TZ")}
-    environment.update(TZ="UTC", LC_ALL="C.UTF-8", LOCPATH=locales, WINEDEBUG="-all")
+    if case.get("clear_env"):
+        # The sanitizers' settings belong to the build under test, not to the case.
+        environment = {k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")}
+        environment.update(LOCPATH=locales)
+    else:
+        environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANG", "TZ")}
+        environment.update(TZ="UTC", LC_ALL="C.UTF-8", LOCPATH=locales, WINEDEBUG="-all")
     environment.update(case.get("env", {}))
     stdout_target = case.get("stdout")
     with open(stdout_target, "wb") if stdout_target else open(os.devnull, "rb") as target:
@@ -77,6 +89,13 @@ def run_case(case, command, windows, locales, folder):
             problems.append(f"standard error {error[:300]!r} does not match {expected['err_regex']!r}")
     elif error != substitute(expected.get("err", ""), given_path):
         problems.append(f"standard error {error[:300]!r}, expected {substitute(expected.get('err', ''), given_path)[:300]!r}")
+    if "date" in case and not windows:
+        reference = subprocess.run([DATE] + case["date"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=environment, timeout=120)
+        written = reference.stdout.decode(case.get("date_charset", "utf-8"), "backslashreplace")
+        if reference.returncode != 0 or written != expected.get("out", ""):
+            problems.append(f"GNU date writes {written[:300]!r} (exit status {reference.returncode}), "
+                            f"expected {expected.get('out', '')[:300]!r}")
     return problems
 
 
