@@ -107,7 +107,7 @@ endif()
 # EUC-JP one, whose texts take the tool's other ways of reading a character set.
 if(HORALUX_TESTS)
   add_test(NAME tool_locales COMMAND ${PROJECT_SOURCE_DIR}/tools/make-locales ${CMAKE_BINARY_DIR}/locales
-                                     fr_FR fr_FR.ISO-8859-1 ja_JP ja_JP.EUC-JP hi_IN)
+                                     fr_FR fr_FR.ISO-8859-1 ja_JP ja_JP.EUC-JP hi_IN ar_EG)
   set_tests_properties(tool_locales PROPERTIES FIXTURES_SETUP tool_locales)
   add_test(NAME tool_cases
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/tool/run_cases.py
@@ -116,6 +116,11 @@ if(HORALUX_TESTS)
   # The shared table of calls, which the browser playground is held to as well.
   add_test(NAME tool_calls
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/cases/run_calls.py $<TARGET_FILE:horalux_tool>)
+  # The zone in force at each date-time, against GNU date run live.
+  add_test(NAME tool_zones
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/tool/zones.py
+            --locales ${CMAKE_BINARY_DIR}/locales $<TARGET_FILE:horalux_tool>)
+  set_tests_properties(tool_zones PROPERTIES FIXTURES_REQUIRED tool_locales)
   # First runs at once that each need the same locale compiled.
   add_test(NAME locale_race COMMAND ${PROJECT_SOURCE_DIR}/tests/tools/locale_race.sh $<TARGET_FILE:horalux_tool>)
 endif()
@@ -128,7 +133,7 @@ if(HORALUX_TESTS)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(docs_tool_examples PROPERTIES FIXTURES_REQUIRED tool_locales)
   if(HORALUX_SANITIZE)
-    set_tests_properties(tool_cases tool_calls docs_tool_examples locale_race PROPERTIES
+    set_tests_properties(tool_cases tool_calls tool_zones docs_tool_examples locale_race PROPERTIES
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
   endif()
 endif()

@@ -84,6 +84,16 @@ set_tests_properties(tool_cases PROPERTIES
   RESOURCE_LOCK wine-locale
   TIMEOUT 600)
 
+# The zone in force at each date-time, as far as Wine keeps the rules of each
+# year, against GNU date run live.
+add_test(NAME tool_zones
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/tool/zones.py
+          --wine ${HORALUX_WINEPREFIX} $<TARGET_FILE:horalux_tool>)
+set_tests_properties(tool_zones PROPERTIES
+  FIXTURES_REQUIRED wine
+  RESOURCE_LOCK wine-locale
+  TIMEOUT 600)
+
 # The release archive, packed by the `release` target, and what it holds.
 add_test(NAME release_archive
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/release/archive_test.py ${HORALUX_RELEASE}

@@ -5,7 +5,9 @@
 
 Each row names a date-time "d" and a format "f"; the argument text is d + "," + f,
 given as `TOOL -t TEXT` with TZ=UTC and LC_ALL=C.UTF-8 (no other LC_* or LANG).
-A row with "out" must write that text and a line end and exit 0; a row with "err"
+A row with "out" must write that text and a line end and exit 0 (or, where the
+text fills the plug-in's 8191 units and may thus be cut, be refused as too long);
+a row with "err"
 must exit 1 with "horalux: ", that text and a line end on standard error; a
 "platform" row, whose text comes from the platform's own data, must just succeed
 with some output. The browser playground is held to the same table
@@ -23,8 +25,19 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
 TABLE = os.path.join(HERE, "calls.json")
 
-# Only a date-time standing alone (-d, -f) can give this one.
-ALONE_ONLY = "Syntax error (expected the end of the date and time)"
+# Messages that no argument text of the plug-in or the page can give: only a
+# date-time standing alone (-d, -f) ends too early, and only a front end that
+# writes each value in the zone in force at it meets a local time that the zone
+# skips.
+TOOL_ONLY = ("Syntax error (expected the end of the date and time)",
+             "No such local time: %u-%02u-%02u %02u:%02u (the clocks skip it)")
+
+# The plug-in and the page cut a result at 8191 UTF-16 units and write what
+# fits; the tool refuses a result that does not fit with this message. A row
+# whose result fills the 8191 units, or all but the one a cut surrogate pair
+# leaves free, may be such a cut result.
+LONGEST_RESULT = 8191
+CUT_MESSAGE = "horalux: the result is longer than 8191 UTF-16 units\n"
 
 
 def tool_environment():
@@ -75,7 +88,7 @@ def message_patterns():
     block = block[:block.index("};")]
     patterns = {}
     for literal in re.findall(r'u"((?:[^"\\]|\\.)*)"', block):
-        if not literal or literal == ALONE_ONLY:
+        if not literal or literal in TOOL_ONLY:
             continue
         text = literal.replace("\\n", "\n")
         expression = re.escape(text)
@@ -109,7 +122,10 @@ def main():
             run = subprocess.run([tool, "-t", text], capture_output=True, env=environment, timeout=60)
             output = run.stdout.decode("utf-8", "backslashreplace")
             error = run.stderr.decode("utf-8", "backslashreplace")
-            if "platform" in row:
+            units = len(row.get("out", "").encode("utf-16-le")) // 2
+            if "out" in row and units >= LONGEST_RESULT - 1 and run.returncode == 1 and error == CUT_MESSAGE:
+                expected_status, expected_out, expected_err = 1, "", CUT_MESSAGE
+            elif "platform" in row:
                 expected_status, expected_out, expected_err = 0, None, ""
             elif "out" in row:
                 expected_status, expected_out, expected_err = 0, row["out"] + "\n", ""
