@@ -1,6 +1,6 @@
 # The libFuzzer targets (clang), with AddressSanitizer and UndefinedBehaviorSanitizer:
 # the whole call, the date-time parser and the padding clause, each on the test
-# platform and the capturing host. fuzz/run builds and runs them.
+# platform and the capturing host, and the zone rules. fuzz/run builds and runs them.
 set(HORALUX_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 foreach(target horalux_core horalux_plugin host_core horalux_platform_native)
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link ${HORALUX_FUZZ_SANITIZERS})
@@ -14,3 +14,9 @@ foreach(name call parser padding)
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${HORALUX_FUZZ_SANITIZERS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
 endforeach()
+
+# The zone rules of the tool's platform, which read zone files and TZ texts.
+add_executable(fuzz_zone fuzz/zone_fuzzer.cpp platform/zone_rules.cpp)
+target_include_directories(fuzz_zone PRIVATE include ${PROJECT_SOURCE_DIR})
+target_compile_options(fuzz_zone PRIVATE -fsanitize=fuzzer ${HORALUX_FUZZ_SANITIZERS})
+target_link_options(fuzz_zone PRIVATE -fsanitize=fuzzer,address,undefined)
