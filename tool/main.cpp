@@ -359,13 +359,16 @@ void WriteHelp() {
         u"  -t, --text=TEXT      write TEXT as @HORALUX[TEXT] does: DATETIME, a comma",
         u"                         or semicolon, and FORMAT",
         u"  -u, --utc            write now in UTC",
-        u"      --help           display this help and exit",
+        u"      --help           display this help and exit (also /? on Windows)",
         u"      --version        output version information and exit",
         u"",
         u"DATETIME is * (now), ** (now in UTC), +N or -N (today plus N days),",
         u"YYYY-MM-DD, YYYY-Www-D (ISO week date) or YYYY-DDD (ordinal date); each of",
         u"the last four may be followed by a time of day, after T or a blank, hh:mm,",
         u"hh:mm:ss or hh:mm:ss.fff, and by Z or UTC for a UTC value.",
+        u"",
+        u"A + before FORMAT is dropped, as date drops it: +%F is %F. A FORMAT that",
+        u"begins with a plus sign begins with \\+ (or ++).",
         u"",
         u"FORMAT is written as it stands, apart from these:",
     };
@@ -473,11 +476,11 @@ Argument JoinedValue(const Argument& argument, size_t start) {
 std::u16string ReadOptions(const std::vector<Argument>& arguments, Options& options,
                            std::vector<Argument>& joinedValues) {
     joinedValues.reserve(arguments.size());
+    const char16_t* const helpSwitch = system::HelpSwitch();
     bool optionsEnded = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Argument& argument = arguments[i];
         const std::u16string& text = argument.text;
-        const char16_t* const helpSwitch = system::HelpSwitch();
         if (!optionsEnded && helpSwitch != nullptr && text == helpSwitch) {
             options.help = true;
             continue;
@@ -535,8 +538,8 @@ std::u16string ReadOptions(const std::vector<Argument>& arguments, Options& opti
                 continue;
             }
             if (option != u'd' && option != u'f' && option != u't') {
-                return u"invalid option -- '" + Shown(text.substr(j, SurrogateClass(option) == 1 ? 2 : 1), !argument.valid) +
-                       u"'";
+                const std::u16string letter = text.substr(j, SurrogateClass(option) == 1 ? 2 : 1);
+                return u"invalid option -- '" + Shown(letter, !argument.valid) + u"'";
             }
             const Argument* value = nullptr;
             if (j + 1 < text.size()) {

@@ -7,9 +7,10 @@ runner checks and then reads as LF.
 Text is str (UTF-8 on the way in and out) or bytes where the bytes matter. In
 arguments and expected text, {file} stands for the path of the case's input file
 as the tool is given it, and {folder} for the folder that holds it, where
-`file_name` (bytes) puts the same input under a name of the case's own. `windows` holds what differs on Windows (the zone names
-and the system's own error texts); `native_only` marks what Windows cannot be
-given (arguments that are not UTF-8) or done to it (/dev/full).
+`file_name` (bytes) puts the same input under a name of the case's own.
+`windows` holds what differs on Windows (the zone names and the system's own
+error texts); `native_only` marks what Windows cannot be given (arguments that
+are not UTF-8) or done to it (/dev/full).
 """
 
 USAGE_HINT = "Try 'horalux --help' for more information.\n"
@@ -75,7 +76,8 @@ CASES = [
 
     # Outside text in messages: escaped, and the caret under its character as shown
     dict(name="lines that would drive the terminal", args=["-f", "-", "%F"],
-         stdin=b"\x1b]0;pwned\x07\x1b[2J\n2024-03-05\xc2\x9b2J\n2024-03-05 \xe2\x80\xae50-30-4202\n2024-03-05\x7f\x08\n",
+         stdin=b"\x1b]0;pwned\x07\x1b[2J\n2024-03-05\xc2\x9b2J\n"
+               b"2024-03-05 \xe2\x80\xae50-30-4202\n2024-03-05\x7f\x08\n",
          status=1,
          err="horalux: (standard input):1: Bad year\n\n\\x1B]0;pwned\\x07\\x1B[2J\n^\n"
              "horalux: (standard input):2: Syntax error (expected the end of the date and time)\n\n"
