@@ -461,9 +461,13 @@ std::u16string Apply(Options& options, char16_t option, const Argument* value) {
 // not UTF-8 fall in it, whatever the option before it.
 Argument JoinedValue(const Argument& argument, size_t start) {
     Argument value{argument.text.substr(start), true};
-    if (!argument.valid) {
-        for (const char16_t unit : value.text) {
-            if (IsRawByteUnit(unit)) value.valid = false;
+    const std::u16string& text = value.text;
+    for (size_t i = 0; i < text.size() && !argument.valid; ++i) {
+        // The low half of a pair is no byte, whatever its value.
+        if (SurrogateClass(text[i]) == 1 && i + 1 < text.size() && SurrogateClass(text[i + 1]) == 2) {
+            ++i;
+        } else if (IsRawByteUnit(text[i])) {
+            value.valid = false;
         }
     }
     return value;
