@@ -16,6 +16,8 @@
 #include "horalux/utf8.h"
 #include "platform/zone.h"
 #include "plugin/version.h"
+#include "tool/input_text.h"
+#include "tool/shown.h"
 #include "tool/system.h"
 
 namespace horalux::tool {
@@ -114,6 +116,19 @@ int UsageError(const std::u16string& text) {
     return ExitUsage;
 }
 
+// Outside text as a message shows it, its controls escaped. `rawBytes`: the text
+// keeps bytes that were not UTF-8 (an argument marked not valid).
+std::u16string Shown(const char16_t* text, size_t count, bool rawBytes) {
+    std::u16string shown;
+    for (const char16_t *p = text, *end = text + count; p < end;) {
+        const ShownCharacter character = ShowCharacter(p, end, rawBytes);
+        shown.append(character.units, character.count);
+    }
+    return shown;
+}
+std::u16string Shown(const std::u16string& text, bool rawBytes) { return Shown(text.data(), text.size(), rawBytes); }
+std::u16string Shown(const Argument& argument) { return Shown(argument.text, !argument.valid); }
+
 std::u16string Decimal(uint64_t value) {
     std::u16string digits;
     do {
@@ -136,7 +151,9 @@ std::u16string Named(const Place& place) {
 }
 
 // An error of the argument, as the plug-in writes it, behind "horalux: " and, for
-// a line of a file, the file's name and the line's number.
+// a line of a file, the file's name and the line's number. The echo is written
+// with its controls escaped, so that a line of a file cannot drive the terminal,
+// and the caret stands under the character at fault as a terminal shows the echo.
 void WriteArgumentError(const ArgumentError& error, const Place& place) {
     standardError.Put(u"horalux: ");
     standardError.Put(Named(place));
@@ -144,9 +161,17 @@ void WriteArgumentError(const ArgumentError& error, const Place& place) {
     standardError.Put(message, WriteMessageText(error, system::LineEnd(), message));
     if (error.echo != nullptr) {
         standardError.EndLine();
-        standardError.Put(error.echo);
+        size_t column = 0;
+        const char16_t* const end = TextEnd(error.echo);
+        for (const char16_t* p = error.echo; p < end;) {
+            const char16_t* const start = p;
+            const ShownCharacter shown = ShowCharacter(p, end, false);
+            standardError.Put(shown.units, shown.count);
+            if (start >= error.caret) continue;
+            column += shown.columns;
+        }
         standardError.EndLine();
-        standardError.PutRepeated(u' ', size_t(error.caret - error.echo));
+        standardError.PutRepeated(u' ', column);
         standardError.Put(u"^");
         standardError.EndLine();
     }
@@ -231,7 +256,7 @@ bool WriteDateTime(const char16_t* dateTime, const Place& place) {
 // to its end and reported as too long.
 class LineReader {
 public:
-    explicit LineReader(system::Input& input) : input_(input) {}
+    explicit LineReader(InputText& input) : input_(input) {}
 
     // The next line without its line feed; false at the end of the input or after
     // a failed read (then `error` is not empty).
@@ -268,7 +293,7 @@ public:
                 scanned_ -= begin_;
                 begin_ = 0;
             }
-            const long n = system::ReadInput(input_, block_ + end_, Capacity - end_, error);
+            const long n = input_.Read(block_ + end_, Capacity - end_, error);
             if (n < 0) return false;
             if (n == 0) atEnd_ = true;
             end_ += size_t(n);
@@ -294,8 +319,10 @@ private:
     static constexpr size_t MaxLineBytes = 3 * MaxTextUnits + 1;
     static constexpr size_t Capacity = 1 << 16;
     static_assert(Capacity > MaxLineBytes, "a whole line fits the block");
+    // A read comes after at most MaxLineBytes of a line.
+    static_assert(Capacity - MaxLineBytes >= InputText::MinReadCapacity, "a read has room for a unit of UTF-16");
 
-    system::Input& input_;
+    InputText& input_;
     char block_[Capacity];
     size_t begin_ = 0;    // the start of the line being read
     size_t scanned_ = 0;  // no line feed before this
@@ -305,17 +332,18 @@ private:
 };
 
 // -f: one date-time a line. A bad line is reported and the run goes on.
-int WriteEachLine(const std::u16string& path) {
+int WriteEachLine(const Argument& path) {
     system::Input input;
     std::u16string error;
     if (!system::OpenInput(path, input, error)) {
-        Complain(path + u": " + error);
+        Complain(Shown(path) + u": " + error);
         return ExitBadInput;
     }
-    const std::u16string name = input.standardInput ? u"(standard input)" : path;
+    const std::u16string name = input.standardInput ? u"(standard input)" : Shown(path);
     // Someone typing the date-times sees each result as soon as the line is done.
     if (input.terminal) standardOutput.SetLineBuffered(true);
-    LineReader reader(input);
+    InputText text(input);
+    LineReader reader(text);
     int status = ExitSuccess;
     const char* bytes = nullptr;
     size_t count = 0;
@@ -327,7 +355,8 @@ int WriteEachLine(const std::u16string& path) {
         const Utf8Status decoded =
             tooLong ? Utf8Status::TooLong
                     : DecodeUtf8Text(reinterpret_cast<const unsigned char*>(bytes), count, line, ResultCapacity, length);
-        const char16_t* problem = decoded == Utf8Status::Invalid ? u"invalid UTF-8"
+        const char16_t* invalid = text.TextEncoding() == Encoding::Utf8 ? u"invalid UTF-8" : u"invalid UTF-16";
+        const char16_t* problem = decoded == Utf8Status::Invalid ? invalid
                                   : decoded == Utf8Status::Nul   ? u"a NUL character in the line"
                                   : decoded == Utf8Status::TooLong ? u"the line is longer than 8191 UTF-16 units"
                                                                    : nullptr;
@@ -373,13 +402,16 @@ void WriteHelp() {
         u"  -t, --text=TEXT      write TEXT as @HORALUX[TEXT] does: DATETIME, a comma",
         u"                         or semicolon, and FORMAT",
         u"  -u, --utc            take UTC as the local zone",
-        u"      --help           display this help and exit",
+        u"      --help           display this help and exit (also /? on Windows)",
         u"      --version        output version information and exit",
         u"",
         u"DATETIME is * (now), ** (now in UTC), +N or -N (today plus N days),",
         u"YYYY-MM-DD, YYYY-Www-D (ISO week date) or YYYY-DDD (ordinal date); each of",
         u"the last four may be followed by a time of day, after T or a blank, hh:mm,",
         u"hh:mm:ss or hh:mm:ss.fff, and by Z or UTC for a UTC value.",
+        u"",
+        u"A + before FORMAT is dropped, as date drops it: +%F is %F. A FORMAT that",
+        u"begins with a plus sign begins with \\+ (or ++).",
         u"",
         u"FORMAT is written as it stands, apart from these:",
     };
@@ -468,6 +500,22 @@ std::u16string Apply(Options& options, char16_t option, const Argument* value) {
     return u"";
 }
 
+// The value joined to its option from `start` on: not valid when bytes that were
+// not UTF-8 fall in it, whatever the option before it.
+Argument JoinedValue(const Argument& argument, size_t start) {
+    Argument value{argument.text.substr(start), true};
+    const std::u16string& text = value.text;
+    for (size_t i = 0; i < text.size() && !argument.valid; ++i) {
+        // The low half of a pair is no byte, whatever its value.
+        if (SurrogateClass(text[i]) == 1 && i + 1 < text.size() && SurrogateClass(text[i + 1]) == 2) {
+            ++i;
+        } else if (IsRawByteUnit(text[i])) {
+            value.valid = false;
+        }
+    }
+    return value;
+}
+
 // Reads the command line as getopt_long does: options and operands in any order,
 // clusters of short options, a value joined to its option or in the next
 // argument, long options by any unambiguous beginning, "--" ending the options.
@@ -475,11 +523,16 @@ std::u16string Apply(Options& options, char16_t option, const Argument* value) {
 std::u16string ReadOptions(const std::vector<Argument>& arguments, Options& options,
                            std::vector<Argument>& joinedValues) {
     joinedValues.reserve(arguments.size());
+    const char16_t* const helpSwitch = system::HelpSwitch();
     bool optionsEnded = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Argument& argument = arguments[i];
         const std::u16string& text = argument.text;
-        if (optionsEnded || !argument.valid || text.size() < 2 || text[0] != u'-') {
+        if (!optionsEnded && helpSwitch != nullptr && text == helpSwitch) {
+            options.help = true;
+            continue;
+        }
+        if (optionsEnded || text.size() < 2 || text[0] != u'-') {
             options.operands.push_back(&argument);
             continue;
         }
@@ -505,13 +558,13 @@ std::u16string ReadOptions(const std::vector<Argument>& arguments, Options& opti
                     found = &option;
                 }
             }
-            if (matches == 0) return u"unrecognized option '" + text + u"'";
-            if (matches > 1) return u"option '" + text + u"' is ambiguous";
+            if (matches == 0) return u"unrecognized option '" + Shown(argument) + u"'";
+            if (matches > 1) return u"option '" + Shown(argument) + u"' is ambiguous";
             const std::u16string shown = std::u16string(u"--") + found->name;
             const Argument* value = nullptr;
             if (found->takesValue) {
                 if (equals != std::u16string::npos) {
-                    joinedValues.push_back({text.substr(equals + 1), true});
+                    joinedValues.push_back(JoinedValue(argument, equals + 1));
                     value = &joinedValues.back();
                 } else if (i + 1 < arguments.size()) {
                     value = &arguments[++i];
@@ -532,11 +585,12 @@ std::u16string ReadOptions(const std::vector<Argument>& arguments, Options& opti
                 continue;
             }
             if (option != u'd' && option != u'f' && option != u't') {
-                return u"invalid option -- '" + text.substr(j, SurrogateClass(option) == 1 ? 2 : 1) + u"'";
+                const std::u16string letter = text.substr(j, SurrogateClass(option) == 1 ? 2 : 1);
+                return u"invalid option -- '" + Shown(letter, !argument.valid) + u"'";
             }
             const Argument* value = nullptr;
             if (j + 1 < text.size()) {
-                joinedValues.push_back({text.substr(j + 1), true});
+                joinedValues.push_back(JoinedValue(argument, j + 1));
                 value = &joinedValues.back();
             } else if (i + 1 < arguments.size()) {
                 value = &arguments[++i];
@@ -564,25 +618,23 @@ int RunOptions(const Options& options) {
     if (options.utc) platform::TakeUtcAsLocalZone();
     ReadClock();
     if (options.mode == Mode::Text) {
-        if (!options.operands.empty()) return UsageError(u"extra operand '" + options.operands[0]->text + u"'");
+        if (!options.operands.empty()) return UsageError(u"extra operand '" + Shown(*options.operands[0]) + u"'");
         if (!Acceptable(*options.value, u"the argument text")) return ExitBadInput;
         return WriteArgumentText(options.value->text);
     }
     if (options.operands.empty()) return UsageError(u"missing FORMAT");
-    if (options.operands.size() > 1) return UsageError(u"extra operand '" + options.operands[1]->text + u"'");
-    const Argument& formatArgument = *options.operands[0];
+    if (options.operands.size() > 1) return UsageError(u"extra operand '" + Shown(*options.operands[1]) + u"'");
+    const Argument& operand = *options.operands[0];
+    // One + before the format, as date takes it, is not part of the format.
+    const Argument formatArgument =
+        operand.text.empty() || operand.text[0] != u'+' ? operand : Argument{operand.text.substr(1), operand.valid};
     if (!Acceptable(formatArgument, u"FORMAT")) return ExitBadInput;
     CopyBounded(format, formatArgument.text.c_str());
     switch (options.mode) {
         case Mode::Date:
             if (!Acceptable(*options.value, u"the date-time")) return ExitBadInput;
             return WriteDateTime(options.value->text.c_str(), Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
-        case Mode::File:
-            if (!options.value->valid) {
-                Complain(u"invalid UTF-8 in the file name");
-                return ExitBadInput;
-            }
-            return WriteEachLine(options.value->text);
+        case Mode::File: return WriteEachLine(*options.value);
         default: return WriteValue(clock.local, 0, format, Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
     }
 }

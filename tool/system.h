@@ -12,11 +12,17 @@
 namespace horalux::tool {
 
 // An argument of the command line. On Linux its bytes are UTF-8; one that is not
-// is kept, marked, so that the tool can say so.
+// is kept whole and marked, so that the tool can say what is wrong, open a file
+// by the name as given and show the name with the stray bytes escaped.
 struct Argument {
     std::u16string text;
-    bool valid;  // false: the bytes were not UTF-8 (text is then empty)
+    bool valid;  // false: some bytes were not UTF-8, each kept as RawByteUnit(byte)
 };
+
+// A byte 0x80 to 0xFF outside any UTF-8 sequence, kept as a lone low surrogate,
+// which UTF-8 text can never hold (the way Python's surrogateescape keeps it).
+constexpr char16_t RawByteUnit(unsigned char byte) { return char16_t(0xDC00 + byte); }
+constexpr bool IsRawByteUnit(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
 // Runs the tool; returns the exit status. The entry point of each system calls it.
 int Run(const std::vector<Argument>& arguments);
@@ -30,6 +36,10 @@ const char16_t* LineEnd();
 
 bool IsTerminal(Stream stream);
 
+// The argument that asks for the help in the system's own convention, "/?" on
+// Windows; nullptr where there is none.
+const char16_t* HelpSwitch();
+
 // Writes the units to the stream: UTF-16 to a Windows console, UTF-8 to anything
 // else (a lone surrogate half becomes U+FFFD). Returns false after a failed write,
 // with what went wrong in `error`.
@@ -42,9 +52,9 @@ struct Input {
     bool terminal;  // reads come a line at a time from a person
 };
 
-// Opens the file at `path`, or standard input for "-". False with what went wrong
-// in `error`.
-bool OpenInput(const std::u16string& path, Input& input, std::u16string& error);
+// Opens the file named by `path` as given, or standard input for "-". False with
+// what went wrong in `error`.
+bool OpenInput(const Argument& path, Input& input, std::u16string& error);
 // Reads up to `capacity` bytes: the count read, 0 at the end, -1 after an error
 // described in `error`. A console on Windows gives its text as UTF-8.
 long ReadInput(Input& input, char* bytes, size_t capacity, std::u16string& error);

@@ -44,23 +44,54 @@ bool WriteAll(int fd, const char* bytes, size_t count, std::u16string& error) {
     return true;
 }
 
+// The argument's bytes as UTF-16; a byte outside any UTF-8 sequence is kept as
+// RawByteUnit, and the argument marked not valid.
+Argument ArgumentOf(const char* bytes) {
+    Argument argument{u"", true};
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = p + strlen(bytes);
+    while (p < end) {
+        const unsigned char* const start = p;
+        const char32_t cp = DecodeUtf8(p, end);
+        // DecodeUtf8 reads a malformed sequence as U+FFFD from one byte; the
+        // character itself takes three.
+        if (cp == 0xFFFD && p - start == 1) {
+            argument.text.push_back(RawByteUnit(*start));
+            argument.valid = false;
+        } else if (cp > 0xFFFF) {
+            argument.text.push_back(HighSurrogate(cp));
+            argument.text.push_back(LowSurrogate(cp));
+        } else {
+            argument.text.push_back(char16_t(cp));
+        }
+    }
+    return argument;
+}
+
 }  // namespace
 
 const char16_t* LineEnd() { return u"\n"; }
 
 bool IsTerminal(Stream stream) { return isatty(Descriptor(stream)) == 1; }
 
+const char16_t* HelpSwitch() { return nullptr; }
+
 bool Write(Stream stream, const char16_t* units, size_t count, std::u16string& error) {
     return WriteUtf8Slices(units, count,
                            [&](const char* bytes, size_t n) { return WriteAll(Descriptor(stream), bytes, n, error); });
 }
 
-bool OpenInput(const std::u16string& path, Input& input, std::u16string& error) {
-    input.standardInput = path == u"-";
+bool OpenInput(const Argument& path, Input& input, std::u16string& error) {
+    input.standardInput = path.text == u"-";
     int fd = 0;
     if (!input.standardInput) {
+        // The bytes of the argument, the stray ones included.
         std::string name;
-        for (const char16_t* p = path.c_str(); *p != 0;) {
+        for (const char16_t* p = path.text.c_str(); *p != 0;) {
+            if (!path.valid && IsRawByteUnit(*p)) {
+                name.push_back(char(*p++ & 0xFF));
+                continue;
+            }
             char encoded[4];
             name.append(encoded, size_t(EncodeUtf8(NextCodePoint(p), encoded)));
         }
@@ -97,16 +128,6 @@ int main(int argc, char** argv) {
     // platform reads it.
     std::setlocale(LC_ALL, "");
     std::vector<horalux::tool::Argument> arguments;
-    for (int i = 1; i < argc; ++i) {
-        const size_t bytes = strlen(argv[i]);
-        // A UTF-8 argument has no more units than bytes.
-        std::u16string text(bytes + 1, u'\0');
-        size_t length = 0;
-        const horalux::Utf8Status status = horalux::DecodeUtf8Text(
-            reinterpret_cast<const unsigned char*>(argv[i]), bytes, &text[0], text.size(), length);
-        const bool valid = status == horalux::Utf8Status::Ok;
-        text.resize(valid ? length : 0);
-        arguments.push_back({text, valid});
-    }
+    for (int i = 1; i < argc; ++i) arguments.push_back(horalux::tool::system::ArgumentOf(argv[i]));
     return horalux::tool::Run(arguments);
 }

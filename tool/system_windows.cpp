@@ -56,6 +56,8 @@ const char16_t* LineEnd() { return u"\r\n"; }
 
 bool IsTerminal(Stream stream) { return IsConsole(Handle(stream)); }
 
+const char16_t* HelpSwitch() { return u"/?"; }
+
 bool Write(Stream stream, const char16_t* units, size_t count, std::u16string& error) {
     const HANDLE handle = Handle(stream);
     if (IsConsole(handle)) {
@@ -74,11 +76,11 @@ bool Write(Stream stream, const char16_t* units, size_t count, std::u16string& e
                            [&](const char* bytes, size_t n) { return WriteAll(handle, bytes, n, error); });
 }
 
-bool OpenInput(const std::u16string& path, Input& input, std::u16string& error) {
-    input.standardInput = path == u"-";
+bool OpenInput(const Argument& path, Input& input, std::u16string& error) {
+    input.standardInput = path.text == u"-";
     HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
     if (!input.standardInput) {
-        handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ,
+        handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.text.c_str()), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             error = LastErrorText();

@@ -5,6 +5,8 @@
 
 Each row names a date-time "d" and a format "f"; the argument text is d + "," + f,
 given as `TOOL -t TEXT` with TZ=UTC and LC_ALL=C.UTF-8 (no other LC_* or LANG).
+The tool places a caret by the columns a terminal gives the characters before
+it, where the plug-in counts UTF-16 units; the runner moves the table's caret so.
 A row with "out" must write that text and a line end and exit 0 (or, where the
 text fills the plug-in's 8191 units and may thus be cut, be refused as too long);
 a row with "err"
@@ -20,6 +22,7 @@ import os
 import re
 import subprocess
 import sys
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
@@ -38,6 +41,39 @@ TOOL_ONLY = ("Syntax error (expected the end of the date and time)",
 # leaves free, may be such a cut result.
 LONGEST_RESULT = 8191
 CUT_MESSAGE = "horalux: the result is longer than 8191 UTF-16 units\n"
+
+
+def columns(text):
+    """The terminal columns of text as the tool's messages show it: an escaped
+    control takes its escape, a wide or fullwidth character two columns, a
+    combining mark or an invisible format character none."""
+    total = 0
+    for c in text:
+        code = ord(c)
+        if code in (9, 10, 13):
+            total += 2
+        elif code < 0x20 or code == 0x7F:
+            total += 4
+        elif 0x80 <= code < 0xA0:
+            total += 6
+        elif unicodedata.category(c) in ("Mn", "Me", "Cf"):
+            total += 0
+        else:
+            total += 2 if unicodedata.east_asian_width(c) in ("W", "F") else 1
+    return total
+
+
+def tool_caret(error):
+    """The plug-in's message with its caret moved to where the tool puts it: the
+    plug-in counts a column for each UTF-16 unit before the fault, a terminal
+    the columns of the characters."""
+    match = re.fullmatch(r"(.*\n\n)(.*)\n( *)\^", error, re.S)
+    if not match:
+        return error
+    echo = match.group(2)
+    units = len(match.group(3))
+    before = echo.encode("utf-16-le")[:2 * units].decode("utf-16-le")
+    return match.group(1) + echo + "\n" + " " * columns(before) + "^"
 
 
 def tool_environment():
@@ -130,7 +166,7 @@ def main():
             elif "out" in row:
                 expected_status, expected_out, expected_err = 0, row["out"] + "\n", ""
             else:
-                expected_status, expected_out, expected_err = 1, "", "horalux: " + row["err"] + "\n"
+                expected_status, expected_out, expected_err = 1, "", "horalux: " + tool_caret(row["err"]) + "\n"
             if run.returncode != expected_status:
                 problems.append(f"exit status {run.returncode}, expected {expected_status}")
             if expected_out is None:

@@ -6,15 +6,20 @@ runner checks and then reads as LF.
 
 Text is str (UTF-8 on the way in and out) or bytes where the bytes matter. In
 arguments and expected text, {file} stands for the path of the case's input file
-as the tool is given it. `windows` holds what differs on Windows (the zone names
-and the system's own error texts); `native_only` marks what Windows cannot be
-given (arguments that are not UTF-8, a locale chosen by LC_TIME or LANG alone) or
-done to it (/dev/full). `clear_env` runs a case with only the variables of its
-`env`, as `env -i` does; `date` holds the arguments with which GNU date, in the
-same environment, must write the same standard output (in `date_charset`).
+as the tool is given it, and {folder} for the folder that holds it, where
+`file_name` (bytes) puts the same input under a name of the case's own.
+`windows` holds what differs on Windows (the zone names and the system's own
+error texts); `native_only` marks what Windows cannot be given (arguments that
+are not UTF-8, a locale chosen by LC_TIME or LANG alone) or done to it
+(/dev/full). `clear_env` runs a case with only the variables of its `env`, as
+`env -i` does; `date` holds the arguments with which GNU date, in the same
+environment, must write the same standard output (in `date_charset`).
 """
 
 USAGE_HINT = "Try 'horalux --help' for more information.\n"
+
+# The help, which Windows also gives for /?.
+HELP_REGEX = r"Usage: horalux \[OPTION\]\.\.\. FORMAT\n(.*\n)*.*man horalux.*\n"
 
 # 8191 units is the longest text a call takes.
 LONGEST_LINE = "2024-03-05" + " " * 8181
@@ -47,6 +52,14 @@ CASES = [
          out="Wednesday 03 January\n"),
     dict(name="the argument text with a semicolon", args=["--text=2024-03-05 ; %d;%m"], out=" 05;03\n"),
 
+    # A + before the format, as date takes it
+    dict(name="a plus before the format", args=["-d", "2024-12-13", "+%F"], out="2024-12-13\n"),
+    dict(name="a format that begins with a plus sign", args=["-d", "2024-12-13", "\\+%F"], out="+2024-12-13\n"),
+    dict(name="only the first plus is dropped", args=["-d", "2024-12-13", "++%d"], out="+13\n"),
+    dict(name="a plus alone", args=["-d", "2024-12-13", "+"], out="\n"),
+    dict(name="a plus before the longest format", args=["-d", "2024-03-05", "+%d" + "x" * 8189],
+         out="05" + "x" * 8189 + "\n"),
+
     # '%' is written once, whichever way it comes
     dict(name="an escaped percent sign", args=["-d", "2024-03-05", "100\\p"], out="100%\n"),
     dict(name="percent signs in an argument text", args=["-t", "2024-03-05,\\p|\\%|%%"], out="%|%|%\n"),
@@ -66,6 +79,57 @@ CASES = [
     dict(name="no comma in an argument text", args=["-t", "2023-10-16 12:30 %Y"], status=1,
          err="horalux: Syntax error (expected a comma)\n\n2023-10-16 12:30 %Y\n                 ^\n"),
     dict(name="no format in an argument text", args=["-t", "*,"], status=1, err="horalux: Missing format string\n"),
+
+    # Outside text in messages: escaped, and the caret under its character as shown
+    dict(name="lines that would drive the terminal", args=["-f", "-", "%F"],
+         stdin=b"\x1b]0;pwned\x07\x1b[2J\n2024-03-05\xc2\x9b2J\n"
+               b"2024-03-05 \xe2\x80\xae50-30-4202\n2024-03-05\x7f\x08\n",
+         status=1,
+         err="horalux: (standard input):1: Bad year\n\n\\x1B]0;pwned\\x07\\x1B[2J\n^\n"
+             "horalux: (standard input):2: Syntax error (expected the end of the date and time)\n\n"
+             "2024-03-05\\u009B2J\n          ^\n"
+             "horalux: (standard input):3: Syntax error (expected the end of the date and time)\n\n"
+             "2024-03-05 \\u202E50-30-4202\n           ^\n"
+             "horalux: (standard input):4: Syntax error (expected the end of the date and time)\n\n"
+             "2024-03-05\\x7F\\x08\n          ^\n"),
+    dict(name="the caret after wide and escaped white space", args=["-d", "\u3000\t\v\f2024-03-05\u2002 x", "%F"],
+         status=1,
+         err="horalux: Syntax error (expected the end of the date and time)\n\n"
+             "\u3000\\t\\x0B\\x0C2024-03-05\u2002 x\n" + " " * 24 + "^\n"),
+    dict(name="the caret in a line of a file", args=["-f", "{file}", "%F"],
+         file="\u3000\t2024-03-05\u3000\u2002 junk\r\n".encode(), status=1,
+         err="horalux: {file}:1: Syntax error (expected the end of the date and time)\n\n"
+             "\u3000\\t2024-03-05\u3000\u2002 junk\n" + " " * 18 + "^\n"),
+    # -t gives the plug-in's message with the controls escaped and the caret by columns.
+    dict(name="the echo of an argument text", args=["-t", "\u3000\t2024-03-05 junk,%F"], status=1,
+         err="horalux: Syntax error (expected a comma)\n\n\u3000\\t2024-03-05 junk,%F\n" + " " * 15 + "^\n"),
+    dict(name="an operand that would drive the terminal", args=["%F", "\x1b[2J\u202e"], status=2,
+         err="horalux: extra operand '\\x1B[2J\\u202E'\n" + USAGE_HINT),
+    dict(name="an unknown option that would drive the terminal", args=["-\x1b", "%F"], status=2,
+         err="horalux: invalid option -- '\\x1B'\n" + USAGE_HINT),
+    dict(name="a file name that would drive the terminal", args=["-f", "{file}\x1b]0;x\x07", "%F"], status=1,
+         err="horalux: {file}\\x1B]0;x\\x07: No such file or directory\n",
+         windows=dict(err_regex=r"horalux: .*input\.txt\\x1B\]0;x\\x07: .+\n")),
+
+    # -f: byte-order marks
+    dict(name="a UTF-8 file with a byte-order mark", args=["-f", "{file}", "%F"],
+         file=b"\xef\xbb\xbf2024-03-05\r\n2024-03-06\r\n", out="2024-03-05\n2024-03-06\n"),
+    dict(name="a byte-order mark on standard input", args=["-f", "-", "%F"], stdin=b"\xef\xbb\xbf2024-03-05\n",
+         out="2024-03-05\n"),
+    dict(name="a UTF-16 file, little-endian", args=["-f", "{file}", "%F"],
+         file="\ufeff2024-03-05\r\n2024-03-06 \U0001F600\r\n2024-03-07".encode("utf-16-le"),
+         out="2024-03-05\n2024-03-07\n", status=1,
+         err="horalux: {file}:2: Syntax error (expected the end of the date and time)\n\n"
+             "2024-03-06 \U0001F600\n           ^\n"),
+    dict(name="a UTF-16 file, big-endian", args=["-f", "{file}", "%F"],
+         file="\ufeff2024-03-05\n2024-03-06 \U0001F600\n".encode("utf-16-be"),
+         out="2024-03-05\n", status=1,
+         err="horalux: {file}:2: Syntax error (expected the end of the date and time)\n\n"
+             "2024-03-06 \U0001F600\n           ^\n"),
+    dict(name="UTF-16 that is not valid", args=["-f", "{file}", "%F"],
+         file="\ufeff2024-03-05\n".encode("utf-16-le") + b"\x3d\xd8\n\x00" + "2024-03-06\n".encode("utf-16-le") + b"2",
+         out="2024-03-05\n2024-03-06\n", status=1,
+         err="horalux: {file}:2: invalid UTF-16\nhoralux: {file}:4: invalid UTF-16\n"),
 
     # -f: good and bad lines, each bad one reported with its number
     dict(name="lines of standard input", args=["-f", "-", "%F %H"],
@@ -143,6 +207,8 @@ CASES = [
          status=1, err="horalux: (standard input):1: the result is longer than 8191 UTF-16 units\n"),
     dict(name="help", args=["--help"], out_regex=r"Usage: horalux \[OPTION\]\.\.\. FORMAT\n(.*\n)*"
          r"  %d +day of the month, 01 to 31\n(.*\n)*.*man horalux.*\n"),
+    dict(name="/? is the help on Windows", args=["/?"], out="/?\n", windows=dict(out_regex=HELP_REGEX)),
+    dict(name="/? after -- is a format", args=["-d", "2024-03-05", "--", "/?"], out="/?\n"),
     dict(name="version", args=["--version"], out_regex=r"horalux 0\.90\.21\.1\nCopyright .*\n(.*\n)*"),
 
     # The zone and the locale of the environment
@@ -184,6 +250,19 @@ CASES = [
          native_only=True),
     dict(name="a date-time that is not UTF-8", args=["-d", b"2024-03-05\xc0\x80", "%F"], status=1,
          err="horalux: invalid UTF-8 in the date-time\n", native_only=True),
+    dict(name="a date-time joined to its long option that is not UTF-8", args=[b"--date=2024-03-05\xff", "%F"],
+         status=1, err="horalux: invalid UTF-8 in the date-time\n", native_only=True),
+    dict(name="a date-time joined to its short option that is not UTF-8", args=[b"-d\xff", "%F"], status=1,
+         err="horalux: invalid UTF-8 in the date-time\n", native_only=True),
+    dict(name="an argument text joined to its option that is not UTF-8", args=[b"-t*,%F\xff"], status=1,
+         err="horalux: invalid UTF-8 in the argument text\n", native_only=True),
+    dict(name="an unknown option that is not UTF-8", args=[b"-\xff", "%F"], status=2,
+         err="horalux: invalid option -- '\\xFF'\n" + USAGE_HINT, native_only=True),
+    dict(name="a file name that is not UTF-8", args=["-f", b"{folder}/dates\xff.txt", "%F"],
+         file_name=b"dates\xff.txt", file=b"2024-03-05\n2024-13-01\n", out="2024-03-05\n", status=1,
+         err="horalux: {folder}/dates\\xFF.txt:2: Month must be 1 - 12: 13\n", native_only=True),
+    dict(name="a missing file whose name is not UTF-8", args=["--file", b"{file}\xc3", "%F"], status=1,
+         err="horalux: {file}\\xC3: No such file or directory\n", native_only=True),
     dict(name="a full disk", args=["-d", "2024-03-05", "%F"], stdout="/dev/full", status=1,
          err="horalux: write error: No space left on device\n", native_only=True),
 ]

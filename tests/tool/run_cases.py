@@ -32,10 +32,10 @@ def encode(value):
     return value if isinstance(value, bytes) else value.encode("utf-8")
 
 
-def substitute(value, path):
+def substitute(value, path, folder):
     if isinstance(value, bytes):
-        return value.replace(b"{file}", path.encode("utf-8"))
-    return value.replace("{file}", path)
+        return value.replace(b"{file}", path.encode("utf-8")).replace(b"{folder}", folder.encode("utf-8"))
+    return value.replace("{file}", path).replace("{folder}", folder)
 
 
 def run_case(case, command, windows, locales, folder):
@@ -46,9 +46,13 @@ def run_case(case, command, windows, locales, folder):
     file_path = os.path.join(folder, "input.txt")
     with open(file_path, "wb") as f:
         f.write(case.get("file", b""))
+    if "file_name" in case:
+        with open(os.path.join(os.fsencode(folder), case["file_name"]), "wb") as f:
+            f.write(case.get("file", b""))
     # Windows sees the Linux file system through drive Z:.
     given_path = "Z:" + file_path.replace("/", "\\") if windows else file_path
-    arguments = [substitute(encode(a), given_path) for a in case["args"]]
+    given_folder = given_path.rsplit("\\" if windows else "/", 1)[0]
+    arguments = [substitute(encode(a), given_path, given_folder) for a in case["args"]]
 
     if case.get("clear_env"):
         # The sanitizers' settings belong to the build under test, not to the case.
@@ -82,13 +86,15 @@ def run_case(case, command, windows, locales, folder):
     if "out_regex" in expected:
         if not re.fullmatch(expected["out_regex"], output):
             problems.append(f"standard output {output[:300]!r} does not match {expected['out_regex']!r}")
-    elif output != substitute(expected.get("out", ""), given_path):
-        problems.append(f"standard output {output[:300]!r}, expected {substitute(expected.get('out', ''), given_path)[:300]!r}")
+    elif output != substitute(expected.get("out", ""), given_path, given_folder):
+        problems.append(f"standard output {output[:300]!r}, "
+                        f"expected {substitute(expected.get('out', ''), given_path, given_folder)[:300]!r}")
     if "err_regex" in expected:
         if not re.fullmatch(expected["err_regex"], error):
             problems.append(f"standard error {error[:300]!r} does not match {expected['err_regex']!r}")
-    elif error != substitute(expected.get("err", ""), given_path):
-        problems.append(f"standard error {error[:300]!r}, expected {substitute(expected.get('err', ''), given_path)[:300]!r}")
+    elif error != substitute(expected.get("err", ""), given_path, given_folder):
+        problems.append(f"standard error {error[:300]!r}, "
+                        f"expected {substitute(expected.get('err', ''), given_path, given_folder)[:300]!r}")
     if "date" in case and not windows:
         reference = subprocess.run([DATE] + case["date"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    env=environment, timeout=120)
