@@ -31,6 +31,23 @@ endfunction()
 
 horalux_sanitize(horalux_core horalux_plugin host_core horalux_platform_native horalux-host horalux_tool)
 
+# The tool as Debian builds its packages (dpkg-buildflags with hardening=+all):
+# checked buffer functions, stack protector, format checks, a read-only
+# relocation table bound at start, and a position-independent executable. The
+# sanitizers and the fuzzers bring checks of their own, which these would hide
+# or disturb.
+if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN AND NOT HORALUX_FUZZ)
+  include(CheckPIESupported)
+  check_pie_supported(LANGUAGES CXX)
+  foreach(target horalux_core horalux_platform_native horalux_tool)
+    # The checked functions need the optimizer to know the sizes of buffers.
+    target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    target_compile_options(${target} PRIVATE -fstack-protector-strong -Wformat -Werror=format-security)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endforeach()
+  target_link_options(horalux_tool PRIVATE -Wl,-z,relro -Wl,-z,now)
+endif()
+
 if(HORALUX_TESTS)
   enable_testing()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -86,10 +103,10 @@ if(HORALUX_TESTS)
   add_test(NAME reference_tables COMMAND reference_tables --check ${PROJECT_SOURCE_DIR}/docs/reference.md)
 endif()
 
-# The command-line tool against its table of cases, with the French locale
-# compiled into the build folder for the cases that need it.
+# The command-line tool against its table of cases, with the French and Hindi
+# locales compiled into the build folder for the cases and examples that need them.
 if(HORALUX_TESTS)
-  add_test(NAME tool_locales COMMAND ${PROJECT_SOURCE_DIR}/tools/make-locales ${CMAKE_BINARY_DIR}/locales fr_FR)
+  add_test(NAME tool_locales COMMAND ${PROJECT_SOURCE_DIR}/tools/make-locales ${CMAKE_BINARY_DIR}/locales fr_FR hi_IN)
   set_tests_properties(tool_locales PROPERTIES FIXTURES_SETUP tool_locales)
   add_test(NAME tool_cases
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/tool/run_cases.py
@@ -102,11 +119,11 @@ if(HORALUX_TESTS)
   add_test(NAME locale_race COMMAND ${PROJECT_SOURCE_DIR}/tests/tools/locale_race.sh $<TARGET_FILE:horalux_tool>)
 endif()
 
-# Every example of the native tool in the manual.
+# Every example of the native tool in the manual and in the manual page.
 if(HORALUX_TESTS)
   add_test(NAME docs_tool_examples
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/run_examples.py --native ${CMAKE_BINARY_DIR}
-            ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/reference.md
+            ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/reference.md ${HORALUX_MAN_PAGE}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(docs_tool_examples PROPERTIES FIXTURES_REQUIRED tool_locales)
   if(HORALUX_SANITIZE)

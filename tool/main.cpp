@@ -13,7 +13,7 @@
 #include "horalux/text.h"
 #include "horalux/types.h"
 #include "horalux/utf8.h"
-#include "plugin/version.h"
+#include "horalux/version.h"
 #include "tool/system.h"
 
 namespace horalux::tool {
