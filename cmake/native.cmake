@@ -38,6 +38,23 @@ endfunction()
 horalux_sanitize(horalux_core horalux_plugin host_core horalux_platform_native horalux_zone_native horalux-host
                  horalux_tool)
 
+# The tool as Debian builds its packages (dpkg-buildflags with hardening=+all):
+# checked buffer functions, stack protector, format checks, a read-only
+# relocation table bound at start, and a position-independent executable. The
+# sanitizers and the fuzzers bring checks of their own, which these would hide
+# or disturb.
+if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN AND NOT HORALUX_FUZZ)
+  include(CheckPIESupported)
+  check_pie_supported(LANGUAGES CXX)
+  foreach(target horalux_core horalux_platform_native horalux_tool)
+    # The checked functions need the optimizer to know the sizes of buffers.
+    target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    target_compile_options(${target} PRIVATE -fstack-protector-strong -Wformat -Werror=format-security)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endforeach()
+  target_link_options(horalux_tool PRIVATE -Wl,-z,relro -Wl,-z,now)
+endif()
+
 if(HORALUX_TESTS)
   enable_testing()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -131,11 +148,11 @@ if(HORALUX_TESTS)
   add_test(NAME locale_race COMMAND ${PROJECT_SOURCE_DIR}/tests/tools/locale_race.sh $<TARGET_FILE:horalux_tool>)
 endif()
 
-# Every example of the native tool in the manual.
+# Every example of the native tool in the manual and in the manual page.
 if(HORALUX_TESTS)
   add_test(NAME docs_tool_examples
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/run_examples.py --native ${CMAKE_BINARY_DIR}
-            ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/reference.md
+            ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/reference.md ${HORALUX_MAN_PAGE}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(docs_tool_examples PROPERTIES FIXTURES_REQUIRED tool_locales)
   if(HORALUX_SANITIZE)

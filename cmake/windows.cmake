@@ -32,7 +32,7 @@ set(HORALUX_STAMP ${CMAKE_BINARY_DIR}/generated/build_stamp.h)
 add_custom_command(
   OUTPUT ${HORALUX_STAMP}
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${HORALUX_STAMP} -P ${PROJECT_SOURCE_DIR}/cmake/build_stamp.cmake
-  DEPENDS ${HORALUX_CORE_SOURCES} ${HORALUX_PLUGIN_SOURCES} platform/windows.cpp plugin/dll_main.cpp plugin/version.rc plugin/version.h
+  DEPENDS ${HORALUX_CORE_SOURCES} ${HORALUX_PLUGIN_SOURCES} platform/windows.cpp plugin/dll_main.cpp plugin/version.rc include/horalux/version.h
           cmake/build_stamp.cmake
   COMMENT "Stamping the build time and machine"
   VERBATIM)

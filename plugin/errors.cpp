@@ -4,8 +4,8 @@
 #include "horalux/platform.h"
 #include "horalux/text.h"
 #include "horalux/types.h"
+#include "horalux/version.h"
 #include "plugin/host.h"
-#include "plugin/version.h"
 
 namespace horalux {
 

@@ -7,6 +7,7 @@ import os
 import types
 import sys
 import unittest
+from unittest import mock
 
 TOOLS = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "tools")
 sys.path.insert(0, TOOLS)
@@ -26,6 +27,8 @@ def load_script(name):
 
 make_man = load_script("make-man")
 make_html = load_script("make-html")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_examples import roff_text  # noqa: E402
 
 
 class ReadBlocks(unittest.TestCase):
@@ -108,6 +111,79 @@ class ManualPage(unittest.TestCase):
         for name, markdown, expected in self.CASES:
             with self.subTest(name):
                 self.assertEqual(make_man.convert(markdown).rstrip("\n").split("\n"), expected)
+
+
+class ManualPageExamples(unittest.TestCase):
+    """The reference's examples of the plug-in as the page shows them: command
+    lines of horalux, with what the tool writes where that differs."""
+
+    def test_command_lines(self):
+        cases = [
+            ("a date-time and a format", "$ ./horalux '2024-03-05,%F'", "$ horalux -d 2024-03-05 %F"),
+            ("words quoted where the shell needs it", "$ ./horalux '2024-1-1 8:5,%F %T'",
+             "$ horalux -d '2024-1-1 8:5' '%F %T'"),
+            ("now is a word the shell would expand", "$ ./horalux '*,%F'", "$ horalux -d '*' %F"),
+            ("later commas belong to the format", "$ ./horalux '2024-03-05,%Y, %m'",
+             "$ horalux -d 2024-03-05 '%Y, %m'"),
+            ("assignments stay in front", "$ TZ=Asia/Tokyo LC_ALL=C ./horalux '2024-03-05,%z'",
+             "$ TZ=Asia/Tokyo LC_ALL=C horalux -d 2024-03-05 %z"),
+            ("a semicolon is the argument text's", "$ ./horalux '2024-03-05;%d;%m,%Y'",
+             "$ horalux -t '2024-03-05;%d;%m,%Y'"),
+            ("white space after the separator", "$ ./horalux '2024-03-05, %Y'", "$ horalux -t '2024-03-05, %Y'"),
+            ("white space before the separator", "$ ./horalux '2024-03-05 ,%Y'", "$ horalux -t '2024-03-05 ,%Y'"),
+            ("no separator", "$ ./horalux '2023-10-16 12:30 %Y'", "$ horalux -t '2023-10-16 12:30 %Y'"),
+            ("no format string", "$ ./horalux '2024-03-05,'", "$ horalux -t '2024-03-05,'"),
+            ("the tool's own example", "$ horalux -d 2024-03-05 %F", None),
+            ("a Take Command line", "echo %@horalux[2024-03-05,%%Y]", None),
+        ]
+        for name, line, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(make_man.tool_command(line), expected)
+
+    def test_blocks(self):
+        outputs = {"D,%Z": ["UTC"]}
+        paragraphs = {"Every example is the plug-in's.": "Every example is the tool's."}
+        cases = [
+            ("an output that differs is replaced, the others stay",
+             [("code", ["$ ./horalux 'D,%Z'", "Coordinated Universal Time", "$ ./horalux 'D,%F'", "2024-03-05"])],
+             [("code", ["$ horalux -d D %Z", "UTC", "$ horalux -d D %F", "2024-03-05"])], {"D,%Z"}),
+            ("a block without examples stays", [("code", ["echo %@horalux[D,%%F]", "2024-03-05"])],
+             [("code", ["echo %@horalux[D,%%F]", "2024-03-05"])], set()),
+            ("a paragraph is found however its lines break",
+             [("paragraph", "Every example\nis the plug-in's.")],
+             [("paragraph", "Every example is the tool's.")], {"Every example is the plug-in's."}),
+            ("other paragraphs stay", [("paragraph", "Every example counts.")],
+             [("paragraph", "Every example counts.")], set()),
+        ]
+        with mock.patch.dict(make_man.NATIVE_OUTPUT, outputs, clear=True), \
+             mock.patch.dict(make_man.PAGE_PARAGRAPHS, paragraphs, clear=True):
+            for name, blocks, expected, expected_used in cases:
+                with self.subTest(name):
+                    used = set()
+                    self.assertEqual(make_man.for_the_page(blocks, used), expected)
+                    self.assertEqual(used, expected_used)
+
+    def test_subsection(self):
+        markdown = "# A\n## B\nb\n### C\nc\n## D\nd"
+        cases = [
+            ("B", [("paragraph", "b"), ("heading", 3, "C"), ("paragraph", "c")]),
+            ("C", [("paragraph", "c")]),
+            ("D", [("paragraph", "d")]),
+        ]
+        for title, expected in cases:
+            with self.subTest(title):
+                self.assertEqual(make_man.subsection(markdown, title), expected)
+        with self.assertRaises(ValueError):
+            make_man.subsection(markdown, "E")
+
+    def test_quotation_stays_whole(self):
+        self.assertEqual(make_man.unbroken_quote("horalux: "), "\\%\\(lqhoralux:\\ \\(rq")
+
+    def test_code_lines_read_back(self):
+        """The runner of the examples reads a code block's lines back as they were."""
+        for line in (".dot", "'quote", "a\\b-c", "\\-42", "\\e", "$ horalux -d 2024-W01-3 '%F'"):
+            with self.subTest(line):
+                self.assertEqual(roff_text(make_man.line_safe(make_man.escape(line))), line)
 
 
 class HtmlPage(unittest.TestCase):

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Runs every example of the manual and compares its output.
 
-An example is a line in a fenced code block that begins with "$ ./horalux " (the
-real DLL under Wine) or "$ horalux " (the native command-line tool), optionally
-after environment assignments ("$ TZ=Asia/Kolkata ./horalux ...") or a printf
-piped into it, followed by its exact output: the lines up to the next "$ " line
-or the end of the block. The command is run by sh in the repository's top
+An example is a line in a code block that begins with "$ ./horalux " (the real
+DLL under Wine) or "$ horalux " (the native command-line tool), optionally after
+environment assignments ("$ TZ=Asia/Kolkata ./horalux ...") or a printf piped
+into it, followed by its exact output: the lines up to the next "$ " line or the
+end of the block. A code block is fenced in Markdown; in a manual page (a FILE
+that does not end in .md) it stands between the requests .nf and .fi, its lines
+written as roff writes them. The command is run by sh in the repository's top
 folder, with the pinned environment of the checks (UTC, English), standard
 output and standard error together. Line ends CR LF compare equal to LF, since
 the manual cannot show the carriage return the plug-in writes in its messages.
@@ -28,21 +30,47 @@ COMMANDS = {
 }
 
 
+# The escapes that the manual page's writer puts into the lines of a code block.
+ROFF_ESCAPES = {"e": "\\", "-": "-", "&": ""}
+
+
+def roff_text(line):
+    """A line of a manual page's code block as it reads."""
+    def unescape(match):
+        if match.group(1) not in ROFF_ESCAPES:
+            raise ValueError(f"an escape that a code block does not hold: {line!r}")
+        return ROFF_ESCAPES[match.group(1)]
+    return re.sub(r"\\(.)", unescape, line)
+
+
+def code_lines(path):
+    """Yields (line number, text) of each line of the file's code blocks, and
+    (line number, None) where a block begins or ends."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    markdown = path.endswith(".md")
+    in_block = False
+    for number, line in enumerate(lines, 1):
+        if markdown:
+            fence = line.startswith("```")
+        else:
+            fence = line == (".fi" if in_block else ".nf")
+        if fence:
+            in_block = not in_block
+            yield number, None
+        elif in_block:
+            yield number, line if markdown else roff_text(line)
+
+
 def examples(path, command):
     """Yields (line number, command, expected output) of each example in the file
     whose command line `command` matches."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    in_block = False
     current = None
-    for number, line in enumerate(lines, 1):
-        if line.startswith("```"):
+    for number, line in code_lines(path):
+        if line is None:
             if current:
                 yield current
                 current = None
-            in_block = not in_block
-            continue
-        if not in_block:
             continue
         if line.startswith("$ "):
             if current:

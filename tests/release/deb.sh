@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # deb.sh BUILD_DIR VERSION LICENSE: CPack makes horalux_VERSION_ARCH.deb from the
-# native build; the package holds the tool, its manual page and the copyright file
-# under /usr and names the libraries it needs; installed into this machine with
-# dpkg, /usr/bin/horalux works; then the package is purged, also when a check
-# fails. Installing needs root: without it the test is skipped (exit 77).
+# native build; the package holds the tool, its manual page, the copyright file,
+# the changelog and lintian's overrides under /usr and names the libraries it
+# needs; installed into this machine with dpkg, /usr/bin/horalux works; then the
+# package is purged, also when a check fails. Installing needs root: without it
+# the test is skipped (exit 77).
 set -uo pipefail
 build=$1
 version=$2
@@ -50,7 +51,8 @@ done
 
 # The files: exactly these, the program executable.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | sort)
-wanted=$(printf '%s\n' "-rw-r--r-- ./usr/share/doc/horalux/copyright" "-rw-r--r-- ./usr/share/man/man1/horalux.1" \
+wanted=$(printf '%s\n' "-rw-r--r-- ./usr/share/doc/horalux/copyright" "-rw-r--r-- ./usr/share/doc/horalux/changelog.gz" \
+                       "-rw-r--r-- ./usr/share/man/man1/horalux.1.gz" "-rw-r--r-- ./usr/share/lintian/overrides/horalux" \
                        "-rwxr-xr-x ./usr/bin/horalux" | sort)
 [ "$files" = "$wanted" ] || fail "the package holds:
 $files"
@@ -68,7 +70,7 @@ result=$(/usr/bin/horalux -d 2024-W01-3T14:05Z '%F %A %#Q')
 [ "$result" = "2024-01-03 Wednesday 2024-W01-3" ] || fail "/usr/bin/horalux wrote '$result'"
 cmp -s /usr/share/doc/horalux/copyright "$license" || fail "the copyright file is not the license"
 page=$(man -w horalux 2>/dev/null)
-[ "$page" = /usr/share/man/man1/horalux.1 ] || fail "man -w horalux found '$page'"
+[ "$page" = /usr/share/man/man1/horalux.1.gz ] || fail "man -w horalux found '$page'"
 
 # Purged, nothing is left.
 if dpkg --purge horalux >"$work/dpkg.log" 2>&1; then
@@ -77,7 +79,8 @@ else
   cat "$work/dpkg.log" >&2
   fail "dpkg --purge failed"
 fi
-for path in /usr/bin/horalux /usr/share/man/man1/horalux.1 /usr/share/doc/horalux; do
+for path in /usr/bin/horalux /usr/share/man/man1/horalux.1.gz /usr/share/doc/horalux \
+            /usr/share/lintian/overrides/horalux; do
   [ ! -e "$path" ] || fail "$path is left after the purge"
 done
 [ $status -eq 0 ] && echo "deb.sh: $(basename "$deb") built, installed, run and purged"

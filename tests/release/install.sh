@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# install.sh BUILD_DIR VERSION: `cmake --install` puts the tool, its manual page and
-# the copyright file into a prefix; the installed tool works and the page reads
+# install.sh BUILD_DIR VERSION: `cmake --install` puts the tool, its manual page, the
+# copyright file and the changelog into a prefix; the installed tool works and the page reads
 # without complaint from man.
 set -euo pipefail
 build=$1
@@ -17,21 +17,31 @@ first=$("$tool" --version | head -n 1) || fail "installed tool: --version failed
 result=$("$tool" -d 2024-W01-3T14:05Z '%F %A %#Q') || fail "installed tool: the call failed"
 [ "$result" = "2024-01-03 Wednesday 2024-W01-3" ] || fail "installed tool wrote: $result"
 [ -s "$prefix/share/doc/horalux/copyright" ] || fail "no share/doc/horalux/copyright"
+[ -s "$prefix/share/doc/horalux/changelog.gz" ] || fail "no share/doc/horalux/changelog.gz"
 [ ! -e "$prefix/bin/horalux-host" ] || fail "the stand-in host is installed"
 
-page="$prefix/share/man/man1/horalux.1"
+page="$prefix/share/man/man1/horalux.1.gz"
+source=$(zcat "$page") || fail "the manual page is not compressed with gzip"
 for text in '^\.TH HORALUX 1 ' '^\.SH NAME' '^horalux \\- ' '^\.SH SYNOPSIS' '^\.SH DESCRIPTION' '^\.SH OPTIONS' \
             '\\-\\-date' '\\-\\-file' '\\-\\-text' '\\-\\-utc' '\\-\\-help' '\\-\\-version' \
             '^\.SH THE DATE\\-TIME ARGUMENT' '^\.SS The padding clause' '^\.SH EXIT STATUS' '^\.SH ENVIRONMENT' \
             '^\.B TZ' 'LC_ALL' 'LC_TIME' 'LANG' '^\.B LOCPATH' '^\.SH SEE ALSO'; do
-  grep -q -- "$text" "$page" || fail "manual page lacks $text"
+  grep -q -- "$text" <<<"$source" || fail "manual page lacks $text"
 done
 # The order in which the tool chooses the locale of names, as the page says it.
 MANWIDTH=200 man -l "$page" 2>/dev/null | tr -s ' \n' ' ' | grep -q 'LC_ALL when set, else LC_TIME, else LANG' ||
   fail "manual page does not say which locale the names come from"
 # The markers around the reference's generated tables are not text.
-! grep -q -e '<!--' -e '\-\->' "$page" || fail "manual page shows an HTML comment"
+! grep -q -e '<!--' -e '\-\->' <<<"$source" || fail "manual page shows an HTML comment"
 # man (with groff's warnings) reports nothing about the page.
 problems=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man -l failed"
 [ -z "$problems" ] || fail "man reports problems with the page: $problems"
+# A quoted text, such as the prefix of the messages, stays on one line at every
+# width a terminal is likely to have: a break inside it leaves a stray hyphen or
+# an opening quote at the end of a line.
+for width in $(seq 60 100); do
+  broken=$(MANWIDTH=$width LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null |
+           awk '{ opened = gsub(/“/, "&"); closed = gsub(/”/, "&") } opened != closed { print NR ": " $0 }')
+  [ -z "$broken" ] || fail "at width $width a quotation breaks across lines: $broken"
+done
 exit $status

@@ -1,7 +1,8 @@
-/* The plug-in's identity: its version and the maker's values. Read by the C++ code
-   (information record, load message) and by the version resource, so each value is
-   stated here once. Plain preprocessor definitions, since the resource compiler
-   reads this file too. */
+/* The project's identity: its name, version, maker and copyright, which every face
+   shows (the plug-in's information record, load message and version resource, the
+   tool's --version, the Debian package). Plain preprocessor definitions, since the
+   resource compiler and the CMake build read this file too; each value is stated
+   here once. */
 #pragma once
 
 #define HORALUX_NAME "Horalux"
