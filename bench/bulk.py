@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The bulk benchmark: many date-times from a file, one result line each, by the
 native tool `horalux -f FILE FORMAT`, GNU `date -f FILE +FORMAT` and a Python
-datetime loop (bench/bulk_python.py), each in C.UTF-8 and in fr_FR.UTF-8.
+datetime loop (bench/bulk_python.py), in three runs: the long format in C.UTF-8
+and in fr_FR.UTF-8 (TZ=UTC), and `%s %z` in Europe/Paris, where each line needs
+the zone in force at its own date-time.
 
 usage: bulk.py --horalux PATH --work DIR --out JSON [--lines N] [--rounds N]
                [--count-lines N] [--locpath DIR]
@@ -18,7 +20,9 @@ usage: bulk.py --horalux PATH --work DIR --out JSON [--lines N] [--rounds N]
 
 The input is random: days uniform from 1601-01-01 to 9999-12-31 and seconds
 uniform over the day, from a fixed seed, written as `2024-03-05 13:05:09`, which
-all three read. Before timing, every output must hold the same text in every
+all three read. The zone run leaves out the local times that Europe/Paris skips
+or repeats (a few dozen), which the three resolve or refuse each in its own
+way, so that every line has one answer. Before timing, every output must hold the same text in every
 field that the three share (see Compare) and must use the locale's day and
 month names, so that a program that silently fell back to English fails the
 run. Then each round times whole processes (start-up included), each writing
@@ -37,8 +41,15 @@ import time
 
 FORMAT = "%A %d %B %Y %H:%M:%S %j %V %G %u %w %p"
 FIELDS = len(FORMAT.split(" "))  # none of the names has a space; %p comes last
+ZONE_FORMAT = "%s %z"
+ZONE = "Europe/Paris"
 SEED = 20240305
-LOCALES = ["C.UTF-8", "fr_FR.UTF-8"]
+# Each run: its name, locale, zone and format.
+RUNS = [
+    ("C.UTF-8", "C.UTF-8", "UTC", FORMAT),
+    ("fr_FR.UTF-8", "fr_FR.UTF-8", "UTC", FORMAT),
+    (ZONE, "C.UTF-8", ZONE, ZONE_FORMAT),
+]
 PROGRAMS = ["horalux", "date", "python"]
 PYTHON = "/usr/bin/python3"  # Debian's, which tools/install-deps installs
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -78,17 +89,36 @@ def generate(path, lines):
             f.write(f"{d.year:04d}-{d.month:02d}-{d.day:02d} {s // 3600:02d}:{s // 60 % 60:02d}:{s % 60:02d}\n")
 
 
-def command(program, horalux, path):
+def single_answer(path, kept_path, zone):
+    """Copies the lines of `path` whose local time `zone` neither skips nor
+    repeats to `kept_path`."""
+    import datetime
+    from zoneinfo import ZoneInfo
+
+    tz = ZoneInfo(zone)
+    kept = 0
+    with open(path, encoding="ascii") as lines, open(kept_path, "w", encoding="ascii") as out:
+        for line in lines:
+            local = datetime.datetime.fromisoformat(line.rstrip("\n"))
+            first, second = local.replace(tzinfo=tz, fold=0), local.replace(tzinfo=tz, fold=1)
+            back = first.astimezone(datetime.timezone.utc).astimezone(tz).replace(tzinfo=None)
+            if first.utcoffset() == second.utcoffset() and back == local:
+                out.write(line)
+                kept += 1
+    return kept
+
+
+def command(program, horalux, path, fmt):
     if program == "horalux":
-        return [horalux, "-f", path, FORMAT]
+        return [horalux, "-f", path, fmt]
     if program == "date":
-        return ["date", "-f", path, "+" + FORMAT]
-    return [PYTHON, os.path.join(HERE, "bulk_python.py"), path, FORMAT]
+        return ["date", "-f", path, "+" + fmt]
+    return [PYTHON, os.path.join(HERE, "bulk_python.py"), path, fmt]
 
 
-def environment(locale_name, locpath):
+def environment(locale_name, zone, locpath):
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE", "LOCPATH")}
-    env.update(TZ="UTC", LANG=locale_name, LC_ALL=locale_name)
+    env.update(TZ=zone, LANG=locale_name, LC_ALL=locale_name)
     if locpath and locale_name != "C.UTF-8":
         env["LOCPATH"] = locpath
     return env
@@ -106,6 +136,24 @@ def run(argv, env, out_path):
     if process.returncode != 0:
         raise SystemExit(f"bulk: {' '.join(argv)} exited with {process.returncode}")
     return wall, usage.ru_utime + usage.ru_stime
+
+
+def compare_zone(dates, outputs):
+    """Checks that the three write the same seconds and offset on every line.
+    Python writes the seconds of an offset that has them (Paris Mean Time,
+    +00:09:21, is +000921); the C library leaves them out."""
+    problems = [f"{p}: {len(outputs[p])} lines for {len(dates)} date-times" for p in PROGRAMS
+                if len(outputs[p]) != len(dates)]
+    if problems:
+        return problems
+    for i, date_time in enumerate(dates):
+        seconds, offset = outputs["python"][i].split(" ")
+        python = f"{seconds} {offset[:5]}"
+        if outputs["horalux"][i] != outputs["date"][i] or python != outputs["date"][i]:
+            problems.append(f"line {i + 1} ({date_time}): {[outputs[p][i] for p in PROGRAMS]}")
+        if len(problems) >= 5:
+            break
+    return problems
 
 
 def compare(locale_name, dates, outputs):
@@ -179,23 +227,39 @@ def main():
 
     data = os.path.join(work, "date-times.txt")
     generate(data, args.lines)
-    with open(data, encoding="ascii") as f:
-        dates = f.read().splitlines()
-    jobs = [(p, loc) for loc in LOCALES for p in PROGRAMS]
-    outputs = {job: os.path.join(work, f"out-{job[0]}-{job[1]}.txt") for job in jobs}
+    zone_data = os.path.join(work, "date-times-zone.txt")
+    zone_lines = single_answer(data, zone_data, ZONE)
+    inputs = {}
+    for name, _, zone, _ in RUNS:
+        path = zone_data if zone != "UTC" else data
+        with open(path, encoding="ascii") as f:
+            inputs[name] = (path, f.read().splitlines())
+    jobs = [(p, run_) for run_ in RUNS for p in PROGRAMS]
+
+    def job_command(job, path=None):
+        program, (name, _, _, fmt) = job
+        return command(program, horalux, path or inputs[name][0], fmt)
+
+    def job_environment(job):
+        _, (_, loc, zone, _) = job
+        return environment(loc, zone, args.locpath)
+
+    outputs = {job: os.path.join(work, f"out-{job[0]}-{job[1][0].replace('/', '-')}.txt") for job in jobs}
 
     # The outputs agree and are in the locale asked for; this also warms the
     # page cache with the input and the programs.
-    for loc in LOCALES:
+    for run_ in RUNS:
+        name, loc, zone, _ = run_
         texts = {}
         for p in PROGRAMS:
-            run(command(p, horalux, data), environment(loc, args.locpath), outputs[(p, loc)])
-            with open(outputs[(p, loc)], encoding="utf-8") as f:
+            run(job_command((p, run_)), job_environment((p, run_)), outputs[(p, run_)])
+            with open(outputs[(p, run_)], encoding="utf-8") as f:
                 texts[p] = f.read().splitlines()
-        problems = compare(loc, dates, texts)
+        dates = inputs[name][1]
+        problems = compare_zone(dates, texts) if zone != "UTC" else compare(loc, dates, texts)
         if problems:
-            raise SystemExit(f"bulk: the outputs differ in {loc}:\n  " + "\n  ".join(problems))
-        log(f"bulk: {loc}: {len(dates):,} lines, the same in the fields the three share; "
+            raise SystemExit(f"bulk: the outputs differ in {name}:\n  " + "\n  ".join(problems))
+        log(f"bulk: {name}: {len(dates):,} lines, the same in the fields the three share; "
             f"first: {texts['horalux'][0]!r}")
 
     walls = {job: [] for job in jobs}
@@ -203,49 +267,56 @@ def main():
     for r in range(args.rounds):
         for k in range(len(jobs)):
             job = jobs[(r + k) % len(jobs)]
-            wall, cpu = run(command(job[0], horalux, data), environment(job[1], args.locpath), outputs[job])
+            wall, cpu = run(job_command(job), job_environment(job), outputs[job])
             walls[job].append(wall)
             cpus[job].append(cpu)
     for path in outputs.values():
         os.remove(path)
 
-    sliced = os.path.join(work, "date-times-counted.txt")
     empty = os.path.join(work, "empty.txt")
-    with open(sliced, "w", encoding="ascii") as f:
-        f.write("".join(line + "\n" for line in dates[: args.count_lines]))
     open(empty, "w").close()
     counted = {}
-    for p, loc in jobs:
-        env = environment(loc, args.locpath)
-        full = instructions(command(p, horalux, sliced), env, work, f"{p}.{loc}")
-        none = instructions(command(p, horalux, empty), env, work, f"{p}.{loc}.empty")
-        counted[(p, loc)] = (full - none) / args.count_lines
+    for job in jobs:
+        name = job[1][0]
+        sliced = os.path.join(work, "date-times-counted.txt")
+        with open(sliced, "w", encoding="ascii") as f:
+            f.write("".join(line + "\n" for line in inputs[name][1][: args.count_lines]))
+        env = job_environment(job)
+        tag = f"{job[0]}.{name.replace('/', '-')}"
+        full = instructions(job_command(job, sliced), env, work, tag)
+        none = instructions(job_command(job, empty), env, work, tag + ".empty")
+        counted[job] = (full - none) / args.count_lines
 
     results = {}
-    for loc in LOCALES:
-        results[loc] = {}
+    for run_ in RUNS:
+        name = run_[0]
+        lines = len(inputs[name][1])
+        results[name] = {}
         for p in PROGRAMS:
-            median = statistics.median(walls[(p, loc)])
-            results[loc][p] = {
-                "seconds": walls[(p, loc)],
+            median = statistics.median(walls[(p, run_)])
+            results[name][p] = {
+                "seconds": walls[(p, run_)],
                 "median_seconds": median,
-                "median_cpu_seconds": statistics.median(cpus[(p, loc)]),
-                "lines_per_second": args.lines / median,
-                "instructions_per_line": counted[(p, loc)],
+                "median_cpu_seconds": statistics.median(cpus[(p, run_)]),
+                "lines_per_second": lines / median,
+                "instructions_per_line": counted[(p, run_)],
             }
         for p in PROGRAMS:
-            base = results[loc]["date"]
-            results[loc][p]["x_date"] = results[loc][p]["lines_per_second"] / base["lines_per_second"]
-            results[loc][p]["instructions_x_date"] = (results[loc][p]["instructions_per_line"]
-                                                      / base["instructions_per_line"])
-        log("bulk: " + loc + ": " + ", ".join(
-            f"{p} {results[loc][p]['lines_per_second']:,.0f} lines/s" for p in PROGRAMS))
+            base = results[name]["date"]
+            results[name][p]["x_date"] = results[name][p]["lines_per_second"] / base["lines_per_second"]
+            results[name][p]["instructions_x_date"] = (results[name][p]["instructions_per_line"]
+                                                       / base["instructions_per_line"])
+        log("bulk: " + name + ": " + ", ".join(
+            f"{p} {results[name][p]['lines_per_second']:,.0f} lines/s" for p in PROGRAMS))
 
     out = {
         "lines": args.lines,
+        "zone_lines": zone_lines,
         "seed": SEED,
         "years": [1601, 9999],
         "format": FORMAT,
+        "zone": ZONE,
+        "zone_format": ZONE_FORMAT,
         "rounds": args.rounds,
         "count_lines": args.count_lines,
         "locales_compiled": bool(args.locpath),

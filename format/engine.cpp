@@ -76,73 +76,68 @@ constexpr uint8_t RecordFlag(uint8_t flags, uint8_t bit) {
     return uint8_t(((bit & CaseFlags) != 0 ? flags & ~CaseFlags : flags) | bit);
 }
 
-// The result buffer while the walk fills it: `length` units before its NUL, and
-// whether any text has been dropped at its limit.
-struct ResultText {
-    char16_t* units;
-    uint64_t length;  // [0, ResultLimit]
-    bool cut;
-};
+// The units still free in the result buffer before its limit; n never passes it.
+uint64_t ResultRoom(uint64_t n) { return ResultLimit - n; }
 
-// The units still free in the result buffer before its limit; the length never
-// passes it.
-uint64_t ResultRoom(const ResultText& out) { return ResultLimit - out.length; }
-
-// The writers of the result buffer. Each appends what fits below the limit,
-// drops the rest (and says so in `cut`) and leaves the NUL after the text.
-void PutResultUnit(ResultText& out, char16_t unit) {
-    if (ResultRoom(out) == 0) {
-        out.cut = true;
-        return;
+// The writers of the result buffer, which holds n units before its NUL. Each
+// appends what fits below the limit, drops the rest, leaves the NUL after the text
+// and returns the new length; `cut` is set when something is dropped. The length
+// goes in and out by value, so that it stays in a register through the walk.
+uint64_t PutResultUnit(char16_t* result, uint64_t n, char16_t unit, bool& cut) {
+    if (ResultRoom(n) == 0) {
+        cut = true;
+        return n;
     }
-    out.units[out.length++] = unit;
-    out.units[out.length] = 0;
+    result[n++] = unit;
+    result[n] = 0;
+    return n;
 }
 
-void PutResultUnits(ResultText& out, const char16_t* units, uint64_t count) {
-    if (count > ResultRoom(out)) {
-        count = ResultRoom(out);
-        out.cut = true;
+uint64_t PutResultUnits(char16_t* result, uint64_t n, const char16_t* units, uint64_t count, bool& cut) {
+    if (count > ResultRoom(n)) {
+        count = ResultRoom(n);
+        cut = true;
     }
-    std::memcpy(out.units + out.length, units, count * sizeof(char16_t));
-    out.length += count;
-    out.units[out.length] = 0;
+    std::memcpy(result + n, units, count * sizeof(char16_t));
+    n += count;
+    result[n] = 0;
+    return n;
 }
 
 // Appends a number as its pattern writes it: in place when the whole of it fits,
 // otherwise through PutResultUnits, which keeps what fits. The two-column patterns
 // of a number below 100, the most common by far, take the pair of digits as it is.
-void PutResultNumber(ResultText& out, uint32_t value, NumberPattern pattern) {
-    char16_t* const end = out.units + out.length;
-    if (pattern.width == 2 && value < 100 && ResultRoom(out) >= 2) {
-        end[0] = value < 10 ? pattern.pad : DigitPairs[2 * value];
-        end[1] = DigitPairs[2 * value + 1];
-        end[2] = 0;
-        out.length += 2;
-        return;
+uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
+    if (pattern.width == 2 && value < 100 && ResultRoom(n) >= 2) {
+        result[n] = value < 10 ? pattern.pad : DigitPairs[2 * value];
+        result[n + 1] = DigitPairs[2 * value + 1];
+        n += 2;
+        result[n] = 0;
+        return n;
     }
-    if (ResultRoom(out) < MaxNumberWidth) {
+    if (ResultRoom(n) < MaxNumberWidth) {
         NumberText text;
         MakeNumberText(value, pattern.width, pattern.pad, text);
-        PutResultUnits(out, text.units, text.length);
-        return;
+        return PutResultUnits(result, n, text.units, text.length, cut);
     }
-    out.length += WriteNumber(end, value, pattern.width, pattern.pad);
-    out.units[out.length] = 0;
+    n += WriteNumber(result + n, value, pattern.width, pattern.pad);
+    result[n] = 0;
+    return n;
 }
 
 // Appends the locale text of `type`, read straight into the result buffer with the
 // room the specifier buffer would give it, so that the platform answers alike.
 // Only called with that room free below the limit, where the text then fits whole;
 // a failed read appends nothing.
-void PutResultLocaleText(ResultText& out, uint32_t locale, uint32_t type) {
-    char16_t* const text = out.units + out.length;
+uint64_t PutResultLocaleText(char16_t* result, uint64_t n, uint32_t locale, uint32_t type) {
+    char16_t* const text = result + n;
     if (platform::ReadLocaleInfo(locale, type, text, int(SpecifierCapacity)) > 0) {
         // The call wrote its text and NUL within those units; find the NUL.
-        const uint64_t end = out.length + SpecifierCapacity - 1;
-        while (out.length < end && out.units[out.length] != 0) ++out.length;
+        const uint64_t end = n + SpecifierCapacity - 1;
+        while (n < end && result[n] != 0) ++n;
     }
-    out.units[out.length] = 0;
+    result[n] = 0;
+    return n;
 }
 
 // The character append: the way plain units and escape results reach the result
@@ -150,38 +145,39 @@ void PutResultLocaleText(ResultText& out, uint32_t locale, uint32_t type) {
 // whole or not at all. A plain unit is never '%' (that starts a specifier); a '%'
 // from an escape is written twice when the front end asks for it, the second one
 // while there is room for it.
-void AppendCodePoint(ResultText& out, char32_t c, EscapedPercent percent) {
-    if (c == 0 || c > 0x10FFFF) return;
+uint64_t AppendCodePoint(char16_t* result, uint64_t n, char32_t c, EscapedPercent percent, bool& cut) {
+    if (c == 0 || c > 0x10FFFF) return n;
     if (c <= 0xFFFF) {
-        PutResultUnit(out, char16_t(c));
-        if (c == u'%' && percent == EscapedPercent::Twice) PutResultUnit(out, u'%');
-        return;
+        n = PutResultUnit(result, n, char16_t(c), cut);
+        return c == u'%' && percent == EscapedPercent::Twice ? PutResultUnit(result, n, u'%', cut) : n;
     }
-    if (ResultRoom(out) < 2) {
-        out.cut = true;
-        return;
+    if (ResultRoom(n) < 2) {
+        cut = true;
+        return n;
     }
     const char16_t pair[2] = {HighSurrogate(c), LowSurrogate(c)};
-    PutResultUnits(out, pair, 2);
+    return PutResultUnits(result, n, pair, 2, cut);
 }
 
 // Appends the `length` units of a specifier text, as much of it as fits; a
 // surrogate pair that would be cut in two is left out whole.
-void AppendSpecifierText(ResultText& out, const char16_t* text, size_t length) {
+uint64_t AppendSpecifierText(char16_t* result, uint64_t n, const char16_t* text, size_t length, bool& cut) {
     uint64_t count = length;
-    if (count > ResultRoom(out)) {
-        count = ResultRoom(out);
-        out.cut = true;
+    if (count > ResultRoom(n)) {
+        count = ResultRoom(n);
+        cut = true;
         if (count > 0 && SurrogateClass(text[count - 1]) == 1 && SurrogateClass(text[count]) == 2) --count;
     }
-    PutResultUnits(out, text, count);
+    return PutResultUnits(result, n, text, count, cut);
 }
 
-// Where the walk over the format string stands: the scan position and the last
-// number of a numeric conversion.
+// Where the walk over the format string stands: the scan position, the result's
+// length, the last number of a numeric conversion, and whether text was dropped.
 struct WalkState {
     const char16_t* scan;
+    uint64_t n;
     uint32_t lastNumber;
+    bool cut;
 };
 
 void ReplaceDigits(char16_t* text, const char16_t* nativeDigits) {
@@ -230,7 +226,7 @@ size_t PostProcess(char16_t* specifier, uint8_t flags, const ConversionOutcome& 
 // its text. Leaves the scan position on the specifier's last unit: the conversion
 // character, the final '}' of a padding clause, or the NUL that ended the format
 // string.
-void FormatSpecifier(WalkState& walk, const DateTimeValue& value, FormatContext& context, ResultText& out) {
+void FormatSpecifier(WalkState& walk, const DateTimeValue& value, FormatContext& context, char16_t* result) {
     const char16_t*& scan = walk.scan;
     ++scan;
     uint8_t flags = 0;
@@ -260,7 +256,7 @@ void FormatSpecifier(WalkState& walk, const DateTimeValue& value, FormatContext&
     if ((flags & PostProcessingFlags) != 0 || (clauseAllowed && scan[1] == u'{')) {
         length = PostProcess(specifier, flags, outcome, clauseAllowed, context, scan);
     }
-    AppendSpecifierText(out, specifier, length);
+    walk.n = AppendSpecifierText(result, walk.n, specifier, length, walk.cut);
 }
 
 }  // namespace
@@ -372,8 +368,8 @@ const char16_t* NativeDigits(FormatContext& context) {
 }
 
 int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc,
-                       const WritingRules& rules, bool* cut) {
-    if (cut != nullptr) *cut = false;
+                       const WritingRules& rules, bool* dropped) {
+    if (dropped != nullptr) *dropped = false;
     if (format == nullptr || result == nullptr) return -1;
     result[0] = 0;
     FormatContext context;
@@ -384,7 +380,8 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
     // The walk's state is kept in these locals, and handed over to the functions
     // that read a whole specifier or escape sequence only when one comes.
     const char16_t* scan = format;
-    ResultText out{result, 0, false};
+    uint64_t n = 0;
+    bool cut = false;
     uint32_t lastNumber = 0;
     // After each item the scan position rests on the item's last unit; the walk
     // stops when that unit is NUL, and otherwise at the NUL after it. The two fast
@@ -400,7 +397,7 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
             const NumericConversion* numeric = FindNumericConversion(scan[1]);
             if (numeric != nullptr && scan[2] != u'{') {
                 lastNumber = NumberOf(numeric->field, value);
-                PutResultNumber(out, lastNumber, numeric->pattern);
+                n = PutResultNumber(result, n, lastNumber, numeric->pattern, cut);
                 last = scan + 1;
                 continue;
             }
@@ -411,37 +408,39 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
             uint32_t locale = 0;
             uint32_t type = 0;
             if (ModifierFlagBit(scan[1]) == 0 && FindLocaleName(scan[1], false, value, locale, type) &&
-                scan[2] != u'{' && ResultRoom(out) >= SpecifierCapacity - 1) {
-                PutResultLocaleText(out, locale, type);
+                scan[2] != u'{' && ResultRoom(n) >= SpecifierCapacity - 1) {
+                n = PutResultLocaleText(result, n, locale, type);
                 last = scan + 1;
                 continue;
             }
-            WalkState walk{scan, lastNumber};
-            FormatSpecifier(walk, value, context, out);
+            WalkState walk{scan, n, lastNumber, cut};
+            FormatSpecifier(walk, value, context, result);
             last = walk.scan;
+            n = walk.n;
             lastNumber = walk.lastNumber;
+            cut = walk.cut;
         } else if (unit != u'\\') {
             // The character append of a plain unit, which is never '%' or NUL. A
             // surrogate pair is one character, appended whole or not at all; a
             // lone surrogate half is a unit like any other.
             if (SurrogateClass(unit) == 1 && SurrogateClass(scan[1]) == 2) {
-                AppendCodePoint(out, CodePointOfPair(unit, scan[1]), percent);
+                n = AppendCodePoint(result, n, CodePointOfPair(unit, scan[1]), percent, cut);
                 last = scan + 1;
                 continue;
             }
-            PutResultUnit(out, unit);
+            n = PutResultUnit(result, n, unit, cut);
             last = scan;
             continue;
         } else {
             const char16_t* escape = scan;
             const char32_t c = DecodeEscape(escape);
-            AppendCodePoint(out, c, percent);
+            n = AppendCodePoint(result, n, c, percent, cut);
             last = escape;
         }
         if (*last == 0) break;
     }
-    if (cut != nullptr) *cut = out.cut;
-    return int64_t(out.length);
+    if (dropped != nullptr) *dropped = cut;
+    return int64_t(n);
 }
 
 }  // namespace horalux

@@ -33,8 +33,10 @@ void Ask(const zone::ZoneRules& rules) {
             Fail("a name without its end");
         }
         int64_t instant = 0;
-        const auto offsetAt = [&rules](int64_t u) { return int64_t(zone::FindZoneAt(rules, u).offset); };
-        if (zone::ResolveLocalTime(t, offsetAt, instant) && instant + offsetAt(instant) != t) {
+        zone::ZoneAt found{};
+        const auto zoneAt = [&rules](int64_t u) { return zone::FindZoneAt(rules, u); };
+        if (zone::ResolveLocalTime(t, zoneAt, instant, found) &&
+            (instant + found.offset != t || zone::FindZoneAt(rules, instant).offset != found.offset)) {
             Fail("an instant whose local time is not the one asked");
         }
     }

@@ -88,10 +88,16 @@ void TakeUtcAsLocalZone() { utcAsLocal = true; }
 
 bool FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& zone) {
     const zone::ZoneRules& rules = LocalZone();
+    // A zone of one offset, UTC above all, has every local time once.
+    if (zone::IsFixedZone(rules)) {
+        FillZone(zone::FindZoneAt(rules, 0), zone);
+        return true;
+    }
     int64_t instant = 0;
-    const auto offsetAt = [&rules](int64_t t) { return int64_t(zone::FindZoneAt(rules, t).offset); };
-    if (!zone::ResolveLocalTime(SecondsOfDateTime(local), offsetAt, instant)) return false;
-    FillZone(zone::FindZoneAt(rules, instant), zone);
+    zone::ZoneAt at{};
+    const auto zoneAt = [&rules](int64_t t) { return zone::FindZoneAt(rules, t); };
+    if (!zone::ResolveLocalTime(SecondsOfDateTime(local), zoneAt, instant, at)) return false;
+    FillZone(at, zone);
     return true;
 }
 

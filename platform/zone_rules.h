@@ -101,14 +101,16 @@ bool DaylightUnderRule(const PosixRule& rule, int64_t instant);
 // and the first instant whose local time is the one wanted is taken. A local
 // time that occurs twice is thus resolved as GNU date resolves it. A local time
 // that a change of offset skips has no such instant: the probes swing between
-// the two sides, and the answer is false. `offsetAt(t)` gives the offset east
-// of UTC in force at t.
-template <typename OffsetAt>
-bool ResolveLocalTime(int64_t local, const OffsetAt& offsetAt, int64_t& instant) {
+// the two sides, and the answer is false. `zoneAt(t)` gives what is in force at
+// t, with its offset east of UTC in `offset`; `at` is what is in force at the
+// instant found.
+template <typename ZoneAtInstant, typename At>
+bool ResolveLocalTime(int64_t local, const ZoneAtInstant& zoneAt, int64_t& instant, At& at) {
     constexpr int Probes = 6;
     int64_t t = local;
     for (int probe = 0; probe < Probes; ++probe) {
-        const int64_t seen = t + offsetAt(t);
+        at = zoneAt(t);
+        const int64_t seen = t + at.offset;
         if (seen == local) {
             instant = t;
             return true;
@@ -116,6 +118,11 @@ bool ResolveLocalTime(int64_t local, const OffsetAt& offsetAt, int64_t& instant)
         t += local - seen;
     }
     return false;
+}
+
+// Whether the rules keep one offset for ever, and then that offset's zone.
+inline bool IsFixedZone(const ZoneRules& rules) {
+    return rules.transitionCount == 0 && (!rules.hasRule || !rules.rule.hasDaylight);
 }
 
 // Seconds since 1970 of 00:00 on 1 January of `year` (any year of the 64-bit

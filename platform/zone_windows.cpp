@@ -107,15 +107,19 @@ void FillZone(int64_t instant, ZoneInForce& zone) {
 void TakeUtcAsLocalZone() { utcAsLocal = true; }
 
 bool FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& zone) {
-    const auto offsetAt = [](int64_t t) {
-        int32_t offset = 0;
+    struct Offset {
+        int32_t offset;
+    };
+    const auto zoneAt = [](int64_t t) {
+        Offset at{0};
         bool daylight = false;
         const char16_t* name = nullptr;
-        FindZone(t, offset, daylight, name);
-        return int64_t(offset);
+        FindZone(t, at.offset, daylight, name);
+        return at;
     };
     int64_t instant = 0;
-    if (!zone::ResolveLocalTime(SecondsOfDateTime(local), offsetAt, instant)) return false;
+    Offset at{0};
+    if (!zone::ResolveLocalTime(SecondsOfDateTime(local), zoneAt, instant, at)) return false;
     FillZone(instant, zone);
     return true;
 }

@@ -210,11 +210,15 @@ TEST(ZoneRules, TheInstantOfALocalTimeIsFoundAsMktimeFindsIt) {
     };
     for (const ResolveRow& row : rows) {
         SCOPED_TRACE(std::to_string(row.before) + " " + std::to_string(row.after) + " " + std::to_string(row.local));
-        const auto offsetAt = [&row](int64_t t) { return int64_t(t < 1000 ? row.before : row.after); };
+        const auto zoneAt = [&row](int64_t t) {
+            return zone::ZoneAt{t < 1000 ? row.before : row.after, false, ""};
+        };
         int64_t instant = -1;
-        EXPECT_EQ(zone::ResolveLocalTime(row.local, offsetAt, instant), row.found);
+        zone::ZoneAt at{};
+        EXPECT_EQ(zone::ResolveLocalTime(row.local, zoneAt, instant, at), row.found);
         if (row.found) {
             EXPECT_EQ(instant, row.instant);
+            EXPECT_EQ(at.offset, instant < 1000 ? row.before : row.after);
         }
     }
 }
