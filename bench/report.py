@@ -291,17 +291,20 @@ def main():
         compiled = " (compiled with `localedef` into a folder named by `LOCPATH`)" if bulk["locales_compiled"] else ""
         lines.append(f"Bulk: {bulk['lines']:,} random date-times of the years {bulk['years'][0]} to "
                      f"{bulk['years'][1]} (seed {bulk['seed']}), such as `2024-03-05 13:05:09`, through the long "
-                     f"format; {programs['horalux']} (bench/run's native build), {programs['date']}, "
-                     f"{programs['python']}; TZ=UTC, C.UTF-8 and fr_FR.UTF-8{compiled} "
-                     f"(load {env.get('load_bulk', '?')}). "
+                     f"format with TZ=UTC in C.UTF-8 and fr_FR.UTF-8{compiled}, and through `{bulk['zone_format']}` "
+                     f"with TZ={bulk['zone']} in C.UTF-8, where each line needs the zone in force at its own "
+                     f"date-time ({bulk['zone_lines']:,} of the date-times: those the zone neither skips nor "
+                     f"repeats); {programs['horalux']} (bench/run's native build), {programs['date']}, "
+                     f"{programs['python']} (load {env.get('load_bulk', '?')}). "
                      f"Lines per second: {bulk['lines']:,} over the median wall time of {bulk['rounds']} rounds, "
                      f"each program and locale in turn, whole processes with their output to a file. "
                      f"Instructions per line: callgrind over {bulk['count_lines']:,} lines less an empty input. "
                      f"Before timing, the three outputs are the same in every field; in fr_FR.UTF-8, where glibc's "
                      f"AM/PM strings are empty, `%p` is compared only between `date` and Python, and horalux's "
-                     f"AM or PM against the hour.")
+                     f"AM or PM against the hour; Python's `%z` is compared without the seconds it adds to an "
+                     f"offset that has them.")
         lines.append("")
-        lines.append("| Program | Locale | lines/s | × `date -f` | instructions/line | × `date -f` |")
+        lines.append("| Program | Run | lines/s | × `date -f` | instructions/line | × `date -f` |")
         lines.append("|---|---|--:|--:|--:|--:|")
         for loc, results in bulk["results"].items():
             for program, label in BULK_ROWS:
