@@ -161,7 +161,7 @@ def main():
     if bulk:
         locales = list(bulk["results"])
         grouped_bars(axes[3], BULK_SERIES, lambda key, loc: bulk["results"][loc][key]["lines_per_second"],
-                     f"Bulk, long format: {bulk['lines']:,} date-times from a file", "lines per second",
+                     f"Bulk: {bulk['lines']:,} date-times from a file", "lines per second",
                      groups=locales, log=False)
     else:
         axes[3].set_visible(False)

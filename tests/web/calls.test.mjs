@@ -6,10 +6,14 @@
 // with its own zone set to UTC and its locale to en-US through its URL fragment,
 // so that only the page's settings can give the tool's answers in the table's
 // zone and locale. Each row's date-time and format are put into #datetime and
-// #format. #result and #error must then be what `TOOL -t "D,F"` writes under
-// TZ=UTC LC_ALL=C.UTF-8, unit for unit (the tool is run for each row, and its
-// answer must also be the one the table records); a platform row, whose text
-// comes from each platform's own data, must give some result and no error.
+// #format. #result and #error must then be what the table records, unit for
+// unit, which is what `TOOL -t "D,F"` writes under TZ=UTC LC_ALL=C.UTF-8 (the
+// tool is run for each row) but where the tool's conventions differ from the
+// plug-in's, which the page keeps: the tool refuses a result too long for the
+// plug-in's buffer, which the page cuts as the plug-in does, and places a caret
+// by the columns a terminal gives the characters before it (tool_calls holds the
+// tool to those rows). A platform row, whose text comes from each platform's own
+// data, must give some result and no error.
 // Every example of the page's table of facts must stand in some row's format, so
 // that the table keeps reaching every conversion, flag, escape and clause form.
 import { spawnSync } from 'node:child_process';
@@ -50,6 +54,15 @@ function nativeAnswer(text) {
 
 const describe = (row, index) => `row ${index} ${JSON.stringify(row.d)} , ${JSON.stringify(row.f)}`;
 
+// Whether the tool writes this row otherwise than the plug-in by its own
+// conventions: a result that fills the buffer (or all of it but the unit a cut
+// surrogate pair leaves free), or a caret after characters that are not ASCII.
+function toolConventionDiffers(row) {
+  if (typeof row.out === 'string') return row.out.length >= 8190;
+  const caret = typeof row.err === 'string' && row.err.match(/\n\n(.*)\n( *)\^$/s);
+  return Boolean(caret) && /[^\x20-\x7e]/.test(caret[1].slice(0, caret[2].length));
+}
+
 await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, locale: 'fr-FR' }, async (browser) => {
   const natives = rows.map((row) => nativeAnswer(`${row.d},${row.f}`));
   rows.forEach((row, i) => {
@@ -57,7 +70,7 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
     if (!checks.ok(native.problem === undefined, `${describe(row, i)}: native tool: ${native.problem}`)) return;
     if (row.platform) {
       checks.ok(native.result !== undefined && native.result !== '', `${describe(row, i)}: the native tool gives no result`);
-    } else {
+    } else if (!toolConventionDiffers(row)) {
       checks.equal(native.result ?? native.error, row.out ?? row.err,
         `${describe(row, i)}: the native tool no longer gives what the table records`);
     }
@@ -99,10 +112,8 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
         `${what}: a platform row gives result ${JSON.stringify(page.result)} and error ${JSON.stringify(page.error)}`);
       return;
     }
-    const native = natives[i];
-    if (native.problem !== undefined) return;
-    checks.equal(page.result, native.result ?? '', `${what}: #result`);
-    checks.equal(page.error, native.error ?? '', `${what}: #error`);
+    checks.equal(page.result, row.out ?? '', `${what}: #result`);
+    checks.equal(page.error, row.err ?? '', `${what}: #error`);
   });
 
   // Every form of the language that the page lists is reached by the table.
