@@ -794,7 +794,11 @@ async function startPage() {
         if (part === number) inputs[name].setAttribute('aria-invalid', 'true');
         else inputs[name].removeAttribute('aria-invalid');
       }
-      announce((outcome.error ?? '').split('\n')[0], !clockMoved);
+      // The message alone, without the text and caret under it, describes the
+      // field at fault and is read out.
+      const message = (outcome.error ?? '').split('\n')[0];
+      setText($('error-message'), message);
+      announce(message, !clockMoved);
       // Take Command reads the whole argument text of a line for variables, the
       // date-time as much as the format: each '%' of it is doubled.
       setText($('command'), `echo %@horalux[${(argument() + ',' + inputs.f.value).replaceAll('%', '%%')}]`);

@@ -11,7 +11,7 @@
 //
 // runBrowserTest fails the run on any console error, uncaught exception or failed
 // request of any page, closes the browser and exits with 0 or 1.
-// puppeteer-core is loaded from the node_modules that tests/web/install-node-modules
+// puppeteer-core and axe-core are loaded from the node_modules that tests/web/install-node-modules
 // made in the build folder: the folder given, or HORALUX_NODE_MODULES.
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
@@ -69,6 +69,13 @@ export function loadPuppeteer(folder = process.env.HORALUX_NODE_MODULES) {
   if (!folder) throw new Error('no node_modules folder: give one or set HORALUX_NODE_MODULES');
   const require = createRequire(path.join(path.resolve(folder), 'horalux-tests.cjs'));
   return require('puppeteer-core');
+}
+
+// The source of axe-core, to be run inside a page, from the same node_modules.
+export function axeSource(folder = process.env.HORALUX_NODE_MODULES) {
+  if (!folder) throw new Error('no node_modules folder: give one or set HORALUX_NODE_MODULES');
+  const require = createRequire(path.join(path.resolve(folder), 'horalux-tests.cjs'));
+  return fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 }
 
 // Serves the files of `root` on 127.0.0.1 at a free port: GET and HEAD only, no
