@@ -688,18 +688,21 @@ async function startPage() {
 
   // The same spans for the format, drawn under its field, whose text they match
   // unit for unit: the highlight shows through the field.
+  // Until the items are found there is nothing to draw, and the field's scroll
+  // is not read: reading it would lay the page out at every keystroke.
   function renderFormatItems() {
-    formatItemsBox.replaceChildren();
-    const format = inputs.f.value;
-    if (items !== null) {
-      items.forEach((item, index) => {
-        const part = document.createElement('span');
-        part.className = 'part';
-        part.dataset.item = String(index);
-        part.textContent = format.slice(item.from, item.to);
-        formatItemsBox.append(part);
-      });
+    if (items === null) {
+      if (formatItemsBox.firstChild !== null) formatItemsBox.replaceChildren();
+      return;
     }
+    const format = inputs.f.value;
+    formatItemsBox.replaceChildren(...items.map((item, index) => {
+      const part = document.createElement('span');
+      part.className = 'part';
+      part.dataset.item = String(index);
+      part.textContent = format.slice(item.from, item.to);
+      return part;
+    }));
     formatItemsBox.scrollLeft = inputs.f.scrollLeft;
     applyHighlight();
   }
