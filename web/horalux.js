@@ -452,11 +452,12 @@ function appendMarked(element, text, always = false) {
 // A date-time that reads the clock: now, now in UTC, or a day offset.
 const clockDateTime = /^\s*(?:\*\*?|[+-]\s*\d*)?\s*$/;
 
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+
 // Reads one value of the fragment, percent-encoded UTF-8, leniently, as a link
 // written by hand or cut short holds it: a '%' that does not begin an escape of
 // two hex digits stands for itself, and so do escapes whose bytes are not UTF-8.
 // Returns the text, and the escapes kept as written for that reason.
-const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
 function decodeValue(value) {
   const unread = [];
   const text = value.replace(/(?:%[0-9A-Fa-f]{2})+/g, (run) => {
@@ -687,9 +688,9 @@ async function startPage() {
   }
 
   // The same spans for the format, drawn under its field, whose text they match
-  // unit for unit: the highlight shows through the field.
-  // Until the items are found there is nothing to draw, and the field's scroll
-  // is not read: reading it would lay the page out at every keystroke.
+  // unit for unit: the highlight shows through the field. Until the items are
+  // found there is nothing to draw, and the field's scroll is not read: reading
+  // it would lay the page out at every keystroke.
   function renderFormatItems() {
     if (items === null) {
       if (formatItemsBox.firstChild !== null) formatItemsBox.replaceChildren();
@@ -739,8 +740,15 @@ async function startPage() {
 
   // Keeps the result (or the error) in view under the format while the format
   // has the focus, above an on-screen keyboard, without pushing the format out
-  // of view.
+  // of view. It runs before the next frame, when the page is laid out anyway.
+  let viewPending = false;
   function keepResultInView() {
+    if (viewPending) return;
+    viewPending = true;
+    requestAnimationFrame(scrollToResult);
+  }
+  function scrollToResult() {
+    viewPending = false;
     if (document.activeElement !== inputs.f) return;
     const view = window.visualViewport;
     const top = view ? view.offsetTop : 0;
@@ -924,7 +932,7 @@ async function startPage() {
       setHot(caretItem());
     });
   }
-  inputs.f.addEventListener('focus', () => requestAnimationFrame(keepResultInView));
+  inputs.f.addEventListener('focus', keepResultInView);
   inputs.f.addEventListener('blur', () => setHot(null));
   inputs.f.addEventListener('scroll', () => { formatItemsBox.scrollLeft = inputs.f.scrollLeft; });
   document.addEventListener('selectionchange', () => {
