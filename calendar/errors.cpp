@@ -2,6 +2,7 @@
 #include "calendar/errors.h"
 
 #include "horalux/numbers.h"
+#include "horalux/types.h"
 
 
 namespace horalux {
@@ -97,6 +98,16 @@ size_t WriteMessageText(const ArgumentError& error, const char16_t* lineEnd, cha
         }
     }
     endLine();
+    text[out.length] = 0;
+    return out.length;
+}
+
+size_t WriteTooLongText(const char16_t* what, char16_t (&text)[MessageCapacity]) {
+    MessageWriter out{text, 0};
+    for (const char16_t* p = what; *p != 0; ++p) out.Put(*p);
+    for (const char16_t* p = u" is longer than "; *p != 0; ++p) out.Put(*p);
+    out.PutNumber(uint32_t(ResultCapacity - 1), 0);  // the units before the buffer's NUL
+    for (const char16_t* p = u" UTF-16 units"; *p != 0; ++p) out.Put(*p);
     text[out.length] = 0;
     return out.length;
 }

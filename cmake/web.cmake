@@ -24,7 +24,8 @@ endforeach()
 add_custom_target(web_site ALL DEPENDS ${site_outputs})
 
 # The tests: the module in Node.js, then the page in Debian's Chromium, driven by
-# puppeteer-core, which the first browser test installs into the build folder.
+# puppeteer-core and checked by axe-core, which the first browser test installs
+# into the build folder.
 # The page is compared with the native tool of the native preset's build.
 if(HORALUX_TESTS)
   enable_testing()
@@ -42,9 +43,13 @@ if(HORALUX_TESTS)
   add_test(NAME web_calls COMMAND ${HORALUX_NODE} ${web_tests}/calls.test.mjs ${HORALUX_SITE_DIR} ${node_modules}
            ${HORALUX_NATIVE_TOOL})
   add_test(NAME web_ui COMMAND ${HORALUX_NODE} ${web_tests}/ui.test.mjs ${HORALUX_SITE_DIR} ${node_modules})
+  add_test(NAME web_links COMMAND ${HORALUX_NODE} ${web_tests}/links.test.mjs ${HORALUX_SITE_DIR} ${node_modules})
+  add_test(NAME web_screens COMMAND ${HORALUX_NODE} ${web_tests}/screens.test.mjs ${HORALUX_SITE_DIR} ${node_modules})
+  add_test(NAME web_axe COMMAND ${HORALUX_NODE} ${web_tests}/axe.test.mjs ${HORALUX_SITE_DIR} ${node_modules})
   add_test(NAME web_seeds COMMAND ${HORALUX_NODE} ${web_tests}/seeds.test.mjs ${HORALUX_SITE_DIR} ${node_modules}
            ${PROJECT_SOURCE_DIR}/fuzz/seeds/call)
   add_test(NAME web_screenshots COMMAND ${HORALUX_NODE} ${web_tests}/screenshots.mjs ${HORALUX_SITE_DIR}
            ${node_modules} ${CMAKE_BINARY_DIR}/screenshots)
-  set_tests_properties(web_calls web_ui web_seeds web_screenshots PROPERTIES FIXTURES_REQUIRED web_node_modules)
+  set_tests_properties(web_calls web_ui web_links web_screens web_axe web_seeds web_screenshots
+                       PROPERTIES FIXTURES_REQUIRED web_node_modules)
 endif()

@@ -186,7 +186,9 @@ bool Acceptable(const Argument& argument, const char16_t* what) {
         return false;
     }
     if (argument.text.size() > MaxTextUnits) {
-        Complain(std::u16string(what) + u" is longer than 8191 UTF-16 units");
+        char16_t message[MessageCapacity];
+        WriteTooLongText(what, message);
+        Complain(message);
         return false;
     }
     return true;

@@ -83,9 +83,28 @@ function localeTexts(locale) {
   };
   texts.set(LocaleAm, period(1, 'AM'));
   texts.set(LocalePm, period(13, 'PM'));
-  const number = new Intl.NumberFormat(locale, { useGrouping: false });
+  const number = new Intl.NumberFormat(locale, { useGrouping: false, numberingSystem: nativeNumberingSystem(locale) });
   texts.set(LocaleNativeDigits, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9].map((d) => number.format(d)).join(''));
   return texts;
+}
+
+// The numbering system of CLDR's native digits ("native" in its numbers data) for
+// the languages whose default numbering system is Latin while their own digits
+// are others: Intl lists only the default one, and accepts no "native" key.
+const nativeNumberingSystems = {
+  ar: 'arab', bo: 'tibt', brx: 'deva', gu: 'gujr', hi: 'deva', jv: 'java', km: 'khmr', kn: 'knda', kok: 'deva',
+  lo: 'laoo', mai: 'deva', ml: 'mlym', or: 'orya', pa: 'guru', ta: 'tamldec', te: 'telu', th: 'thai', ur: 'arabext',
+  zh: 'hanidec',
+};
+
+// The locale's native digits, as the plug-in asks Windows for them: the
+// numbering system its tag names, else its own where CLDR has one, else its
+// default one.
+function nativeNumberingSystem(locale) {
+  const tag = new Intl.Locale(locale);
+  if (tag.numberingSystem !== undefined) return tag.numberingSystem;
+  const standard = new Intl.NumberFormat(locale).resolvedOptions().numberingSystem;
+  return standard === 'latn' ? nativeNumberingSystems[tag.language] ?? standard : standard;
 }
 
 // Cuts a text to `units` UTF-16 units without splitting a surrogate pair.
@@ -106,9 +125,12 @@ function checkedZone(zone) {
   return zone;
 }
 
+// A locale that Intl would not use as it is, one without data of its own, gives
+// the names of another: it is refused like a malformed tag.
 function checkedLocale(locale) {
   const canonical = Intl.getCanonicalLocales(locale);  // throws RangeError for a malformed tag
   if (canonical.length !== 1) throw new RangeError('one locale is needed');
+  if (Intl.DateTimeFormat.supportedLocalesOf(canonical).length !== 1) throw new RangeError('no data for this locale');
   return canonical[0];
 }
 
@@ -142,6 +164,10 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
     view[text.length] = 0;
     return text.length + 1;
   };
+  // The moment the clock reads: now, unless a caller holds it still so that the
+  // calls of one look at the page all read the same moment.
+  let heldTime = null;
+  const clock = () => heldTime ?? Date.now();
   const readValue = (address) => {
     const v = units(address, 8);
     return Date.UTC(v[0], v[1] - 1, v[3], v[4], v[5], v[6], v[7]);
@@ -155,7 +181,7 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
 
   const platform = {
     read_time(utc, address) {
-      const now = Date.now();
+      const now = clock();
       const t = new Date(utc ? now : now + zoneOffset(state.zone, now) * MinuteMs);
       units(address, 8).set([t.getUTCFullYear(), t.getUTCMonth() + 1, t.getUTCDay(), t.getUTCDate(), t.getUTCHours(),
         t.getUTCMinutes(), t.getUTCSeconds(), t.getUTCMilliseconds()]);
@@ -165,7 +191,7 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
     // standard from daylight saving time in either hemisphere; a zone with one
     // offset all year has no daylight time and its state is unknown.
     read_zone(address) {
-      const now = Date.now();
+      const now = clock();
       const year = new Date(now + zoneOffset(state.zone, now) * MinuteMs).getUTCFullYear();
       const january = Date.UTC(year, 0, 15, 12);
       const july = Date.UTC(year, 6, 15, 12);
@@ -212,7 +238,16 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
     },
   };
 
-  const bytes = typeof source === 'string' || source instanceof URL ? await fetch(source) : source;
+  let bytes = source;
+  if (typeof source === 'string' || source instanceof URL) {
+    const response = await fetch(source);
+    if (!response.ok) throw new Error(`${response.url} answered ${response.status} ${response.statusText}`);
+    // Streaming compilation takes only a module served as application/wasm; many
+    // static servers send it as application/octet-stream, and then its bytes are
+    // compiled once they are all read.
+    const type = response.headers.get('Content-Type') ?? '';
+    bytes = /^application\/wasm\s*(;|$)/i.test(type) ? response : await response.arrayBuffer();
+  }
   const { instance } = bytes instanceof Response
     ? await WebAssembly.instantiateStreaming(bytes, { platform })
     : await WebAssembly.instantiate(bytes, { platform });
@@ -234,6 +269,8 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
     return text;
   };
 
+  let refused = false;  // the last call was refused before the module ran it
+
   const facts = [];
   for (let i = 0; i < core.horalux_fact_count(); i++) {
     facts.push({
@@ -247,6 +284,7 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
 
   return {
     facts,
+    capacity,  // units of the buffer of one call, its NUL included
     get zone() { return state.zone; },
     get locale() { return state.locale; },
     // Each throws RangeError, and changes nothing, for a zone or locale that
@@ -258,14 +296,30 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
       state.locale = canonical;
       state.texts = texts;
     },
+    // Runs `body` with the clock held at `time` (milliseconds since 1970), and
+    // returns what it returns.
+    atTime(time, body) {
+      const held = heldTime;
+      heldTime = time;
+      try {
+        return body();
+      } finally {
+        heldTime = held;
+      }
+    },
+    // What the last call found beside its result or error: whether the result was
+    // cut where the plug-in's buffer ends, and which input an error is about (1 the
+    // date-time, 2 the format; 0 when the call was refused before it ran).
+    get resultCut() { return !refused && core.horalux_result_cut() === 1; },
+    get errorPart() { return refused ? 0 : core.horalux_error_part(); },
     // Formats the argument text "DATETIME,FORMAT": {result} or {error}, the error
     // as the plug-in words it, with the text and a caret under the fault.
     call(text) {
       text = String(text);
-      if (text.length > capacity - 1) {
-        return { error: `The argument text is longer than ${capacity - 1} UTF-16 units` };
-      }
+      refused = true;
+      if (text.length > capacity - 1) return { error: readText(core.horalux_too_long_error()) };
       if (text.includes('\u0000')) return { error: 'The argument text holds a NUL character' };
+      refused = false;
       const view = units(core.horalux_text(), text.length + 1);
       for (let i = 0; i < text.length; i++) view[i] = text.charCodeAt(i);
       view[text.length] = 0;
@@ -274,6 +328,48 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
       return { result: readLong(core.horalux_text(), length) };
     },
   };
+}
+
+// The items of `format` for `dateTime`: its conversions with their flags and
+// clauses, its escapes, and its runs of plain text, each with the part of the
+// result that it wrote, as [{from, to, start, end}]: the item is format[from, to)
+// and wrote result[start, end). The page has no reader of the format language of
+// its own: a place in the format lies between two items when the result of the
+// format before it, followed by the result of the format after it, is the whole
+// result. Empty when the call fails, when its result was cut, or when the
+// date-time holds a comma or semicolon (part of it would then be format).
+export function formatItems(engine, dateTime, format) {
+  if (/[,;]/.test(dateTime)) return [];
+  const resultOf = (part) => engine.call(`${dateTime},${part}`).result;
+  const whole = resultOf(format);
+  if (whole === undefined || engine.resultCut) return [];
+  const plain = (item) => {
+    const text = format.slice(item.from, item.to);
+    return !/[%\\]/.test(text) && text === whole.slice(item.start, item.end);
+  };
+  const items = [];
+  let from = 0;
+  let start = 0;
+  for (let to = 1; to <= format.length; to++) {
+    let end = whole.length;
+    if (to < format.length) {
+      const head = resultOf(format.slice(0, to));
+      if (head === undefined || head.length < start || !whole.startsWith(head)) continue;
+      if (resultOf(format.slice(to)) !== whole.slice(head.length)) continue;
+      end = head.length;
+    }
+    const item = { from, to, start, end };
+    const last = items[items.length - 1];
+    if (last !== undefined && plain(last) && plain(item)) {
+      last.to = to;
+      last.end = end;
+    } else {
+      items.push(item);
+    }
+    from = to;
+    start = end;
+  }
+  return items;
 }
 
 // ---------------------------------------------------------------------------
@@ -286,26 +382,125 @@ const FactClause = 7;
 // HHHH. It is selected after the entry is inserted.
 const placeholder = /NUM|H{4,8}|o{3}|[NMC]/;
 
-// Control characters, shown as their pictures in the reference examples.
-function visible(text) {
-  return text.replace(/[\u0000-\u001f\u007f]/g, (c) => (c === '\u007f' ? '\u2421' : String.fromCharCode(0x2400 + c.charCodeAt(0))));
+// How long typing must pause before an error is read out, so that a screen reader
+// does not speak a message at each keystroke of a date-time being typed.
+const AnnounceDelayMs = 1000;
+
+// The longest format whose items the page finds: that takes up to two calls for
+// each of its units.
+const MaxItemFormatUnits = 512;
+
+// Formats people look for, each a click away.
+const presets = [
+  { name: 'ISO 8601 date', format: '%F' },
+  { name: 'ISO 8601 time', format: '%T' },
+  { name: 'ISO 8601 week date', format: '%G-W%V-%u' },
+  { name: 'RFC 5322 (e-mail)', format: '%Ea, %d %Eb %Y %T %z' },
+  { name: 'Web server log', format: '[%d/%Eb/%Y:%T %z]' },
+  { name: 'File name stamp', format: '%Y%m%d-%H%M%S' },
+  { name: 'Long date, ordinal day, Roman year', format: '%A, %B %#?d, %OY' },
+];
+
+// What each value of the fragment is, in the notes about a link.
+const fieldNames = { d: 'date and time', f: 'format', tz: 'time zone', lc: 'locale' };
+
+// Characters that leave no ink: controls, format characters, separators and lone
+// surrogates.
+const invisible = /([\p{Cc}\p{Cf}\p{Z}\p{Cs}])/u;
+
+// The mark that shows an invisible character: the control pictures for C0
+// controls and DEL (as the reference's examples always show them), an open box
+// for a space, a shouldered open box for a no-break space, and the code point of
+// any other.
+function markOf(character) {
+  const code = character.codePointAt(0);
+  if (code === 0x20) return '\u2423';
+  if (code === 0xa0) return '\u237d';
+  if (code < 0x20) return String.fromCharCode(0x2400 + code);
+  if (code === 0x7f) return '\u2421';
+  return `U+${code.toString(16).toUpperCase().padStart(4, '0')}`;
+}
+
+// Appends `text` to `element`, each invisible character in a span that carries
+// its mark. The style sheet draws the marks in place of the characters while the
+// page is asked to show them, and those of controls in `always` mode at all
+// times; the text stays as it is, so that what is copied is the plain text. A
+// line feed stays outside its span, so that the line still breaks there.
+function appendMarked(element, text, always = false) {
+  const pieces = text.split(invisible);
+  for (let i = 0; i < pieces.length; i++) {
+    const piece = pieces[i];
+    if (piece === '') continue;
+    if (i % 2 === 0) {
+      element.append(piece);
+      continue;
+    }
+    const mark = document.createElement('span');
+    mark.className = 'mark';
+    mark.dataset.mark = markOf(piece);
+    if (mark.dataset.mark.length > 1) mark.classList.add('code');
+    if (always && /\p{Cc}/u.test(piece)) mark.classList.add('always');
+    if (piece === '\n') {
+      element.append(mark, piece);
+    } else {
+      mark.textContent = piece;
+      element.append(mark);
+    }
+  }
 }
 
 // A date-time that reads the clock: now, now in UTC, or a day offset.
 const clockDateTime = /^\s*(?:\*\*?|[+-]\s*\d*)?\s*$/;
 
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+
+// Reads one value of the fragment, percent-encoded UTF-8, leniently, as a link
+// written by hand or cut short holds it: a '%' that does not begin an escape of
+// two hex digits stands for itself, and so do escapes whose bytes are not UTF-8.
+// Returns the text, and the escapes kept as written for that reason.
+function decodeValue(value) {
+  const unread = [];
+  const text = value.replace(/(?:%[0-9A-Fa-f]{2})+/g, (run) => {
+    const bytes = run.slice(1).split('%').map((hex) => parseInt(hex, 16));
+    let decoded = '';
+    for (let i = 0; i < bytes.length;) {
+      const lead = bytes[i];
+      const length = lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
+      let character = null;
+      if (length > 0 && i + length <= bytes.length) {
+        try {
+          character = strictUtf8.decode(new Uint8Array(bytes.slice(i, i + length)));
+        } catch {
+          // not a whole character: kept as written below
+        }
+      }
+      if (character === null) {
+        const written = run.slice(3 * i, 3 * i + 3);
+        decoded += written;
+        unread.push(written);
+        i += 1;
+      } else {
+        decoded += character;
+        i += length;
+      }
+    }
+    return decoded;
+  });
+  return { text, unread };
+}
+
 function readFragment() {
-  const state = {};
+  const values = {};
+  const unread = {};
   for (const pair of location.hash.replace(/^#/, '').split('&')) {
     const equals = pair.indexOf('=');
     if (equals <= 0) continue;
-    try {
-      state[pair.slice(0, equals)] = decodeURIComponent(pair.slice(equals + 1));
-    } catch {
-      // A value that is not valid percent-encoded UTF-8 is left out.
-    }
+    const name = pair.slice(0, equals);
+    const value = decodeValue(pair.slice(equals + 1));
+    values[name] = value.text;
+    unread[name] = value.unread;
   }
-  return state;
+  return { values, unread };
 }
 
 function fragmentOf(values) {
@@ -342,6 +537,11 @@ const commonLocales = ['ar-EG', 'ar-SA', 'bn-IN', 'cs-CZ', 'da-DK', 'de-CH', 'de
 async function startPage() {
   const $ = (id) => document.getElementById(id);
   const inputs = { d: $('datetime'), f: $('format'), tz: $('zone'), lc: $('locale') };
+  const notes = { d: $('datetime-note'), f: $('format-note'), tz: $('zone-note'), lc: $('locale-note') };
+  const result = $('result');
+  const errorBox = $('error');
+  const formatItemsBox = $('format-items');
+  const announcer = $('announce');
   const status = $('status');
   const modernName = (zone) => {
     const modern = modernZoneNames[zone];
@@ -361,6 +561,8 @@ async function startPage() {
 
   const engine = await loadEngine(new URL('horalux.wasm', import.meta.url), { zone: defaults.tz, locale: defaults.lc });
   globalThis.horalux = engine;
+  $('cut').textContent = `The result is cut after ${engine.capacity - 1} UTF-16 units: the plug-in's buffer ends ` +
+    'there, and the plug-in cuts a result there as well.';
 
   // The reference, written from the core's table of facts.
   const reference = $('reference');
@@ -388,6 +590,7 @@ async function startPage() {
     const example = document.createElement('span');
     example.className = 'example';
     const exampleResult = document.createElement('samp');
+    exampleResult.dir = 'auto';
     if (fact.example !== fact.syntax) {
       const exampleFormat = document.createElement('code');
       exampleFormat.textContent = fact.example;
@@ -399,13 +602,14 @@ async function startPage() {
     const item = document.createElement('li');
     item.append(button);
     list.append(item);
-    examples.push({ format: fact.example, element: exampleResult });
+    examples.push({ format: fact.example, element: exampleResult, shown: null });
   }
 
   // Shows the entries whose syntax or description holds the filter's words, and
-  // the headings of the groups that still show one.
+  // the headings of the groups that still show one; says so when none does.
   $('filter').addEventListener('input', (event) => {
     const words = event.target.value.toLowerCase().split(/\s+/).filter((w) => w !== '');
+    let found = 0;
     for (const list of reference.querySelectorAll('ul')) {
       let shown = 0;
       for (const button of list.querySelectorAll('button.fact')) {
@@ -416,7 +620,9 @@ async function startPage() {
       }
       list.hidden = shown === 0;
       list.previousElementSibling.hidden = shown === 0;
+      found += shown;
     }
+    $('filter-none').textContent = found === 0 ? `No entry holds \u201c${words.join(' ')}\u201d.` : '';
   });
 
   // Inserts an entry's syntax at the cursor of the format, in place of the
@@ -436,11 +642,136 @@ async function startPage() {
     update();
   });
 
+  // The presets: links to the page with the same date-time, zone and locale.
+  const presetLinks = presets.map(({ name, format }) => {
+    const link = document.createElement('a');
+    const code = document.createElement('code');
+    code.textContent = format;
+    link.append(name, ' ', code);
+    link.dataset.format = format;
+    const item = document.createElement('li');
+    item.append(link);
+    $('presets').append(item);
+    return link;
+  });
+
   const argument = () => (inputs.d.value === '' ? '*' : inputs.d.value);
+  const values = () => ({ d: inputs.d.value, f: inputs.f.value, tz: inputs.tz.value, lc: inputs.lc.value });
 
   const setText = (element, text) => {
     if (element.textContent !== text) element.textContent = text;
   };
+
+  // The result shown, as plain text, the moment the clock read for it, and the
+  // items of its format, found the first time they are needed after a change.
+  let shown = '';
+  let shownAt = 0;
+  let resultShownFor = null;
+  let items = null;
+  let hot = null;  // the index of the item highlighted in the format and the result
+
+  // The result, plain, or one span for each item of the format once they are known.
+  function renderResult() {
+    result.replaceChildren();
+    if (items === null || items.length === 0) {
+      appendMarked(result, shown);
+    } else {
+      items.forEach((item, index) => {
+        const part = document.createElement('span');
+        part.className = 'part';
+        part.dataset.item = String(index);
+        appendMarked(part, shown.slice(item.start, item.end));
+        result.append(part);
+      });
+    }
+    renderFormatItems();
+  }
+
+  // The same spans for the format, drawn under its field, whose text they match
+  // unit for unit: the highlight shows through the field. Until the items are
+  // found there is nothing to draw, and the field's scroll is not read: reading
+  // it would lay the page out at every keystroke.
+  function renderFormatItems() {
+    if (items === null) {
+      if (formatItemsBox.firstChild !== null) formatItemsBox.replaceChildren();
+      return;
+    }
+    const format = inputs.f.value;
+    formatItemsBox.replaceChildren(...items.map((item, index) => {
+      const part = document.createElement('span');
+      part.className = 'part';
+      part.dataset.item = String(index);
+      part.textContent = format.slice(item.from, item.to);
+      return part;
+    }));
+    formatItemsBox.scrollLeft = inputs.f.scrollLeft;
+    applyHighlight();
+  }
+
+  function ensureItems() {
+    if (items !== null) return;
+    const format = inputs.f.value;
+    items = shown === '' || format.length > MaxItemFormatUnits
+      ? []
+      : engine.atTime(shownAt, () => formatItems(engine, argument(), format));
+    renderResult();
+  }
+
+  function applyHighlight() {
+    for (const box of [result, formatItemsBox]) {
+      for (const part of box.querySelectorAll('.part.hot')) part.classList.remove('hot');
+      if (hot !== null) box.querySelector(`.part[data-item="${hot}"]`)?.classList.add('hot');
+    }
+  }
+
+  function setHot(index) {
+    hot = index;
+    applyHighlight();
+  }
+
+  // The item at the caret of the format, while it has the focus: the one the
+  // caret is in, or the one it has just passed.
+  function caretItem() {
+    if (document.activeElement !== inputs.f || items === null) return null;
+    const place = Math.max((inputs.f.selectionStart ?? 0) - 1, 0);
+    const index = items.findIndex((item) => place >= item.from && place < item.to);
+    return index < 0 ? null : index;
+  }
+
+  // Keeps the result (or the error) in view under the format while the format
+  // has the focus, above an on-screen keyboard, without pushing the format out
+  // of view. It runs before the next frame, when the page is laid out anyway.
+  let viewPending = false;
+  function keepResultInView() {
+    if (viewPending) return;
+    viewPending = true;
+    requestAnimationFrame(scrollToResult);
+  }
+  function scrollToResult() {
+    viewPending = false;
+    if (document.activeElement !== inputs.f) return;
+    const view = window.visualViewport;
+    const top = view ? view.offsetTop : 0;
+    const bottom = top + (view ? view.height : window.innerHeight);
+    const field = inputs.f.getBoundingClientRect();
+    const outcome = $('outcome').getBoundingClientRect();
+    const by = Math.min(outcome.bottom - bottom, field.top - top);
+    if (by > 0) window.scrollBy(0, by);
+  }
+
+  // An error is read out once typing pauses, and only when it is another one.
+  let announceTimer;
+  let pending = '';
+  function announce(message, typing) {
+    if (!typing && message === pending) return;
+    pending = message;
+    clearTimeout(announceTimer);
+    if (message === '') {
+      setText(announcer, '');
+      return;
+    }
+    announceTimer = setTimeout(() => setText(announcer, message), AnnounceDelayMs);
+  }
 
   // The examples depend on the date-time, the zone and the locale, not on the
   // format: they are worked out again when one of those changes, or the clock
@@ -448,18 +779,55 @@ async function startPage() {
   let examplesShownFor = null;
 
   function show(clockMoved = false) {
-    const outcome = engine.call(argument() + ',' + inputs.f.value);
-    setText($('result'), outcome.result ?? '');
-    setText($('error'), outcome.error ?? '');
-    document.body.classList.toggle('failed', outcome.error !== undefined);
-    setText($('command'), `echo %@horalux[${argument()},${inputs.f.value.replaceAll('%', '%%')}]`);
-    const shownFor = [argument(), engine.zone, engine.locale].join('\u0000');
-    if (!clockMoved && shownFor === examplesShownFor) return;
-    examplesShownFor = shownFor;
-    for (const example of examples) {
-      const shown = engine.call(argument() + ',' + example.format);
-      setText(example.element, shown.error === undefined ? visible(shown.result) : '\u2014');
-    }
+    shownAt = Date.now();
+    engine.atTime(shownAt, () => {
+      const outcome = engine.call(argument() + ',' + inputs.f.value);
+      const cut = engine.resultCut;
+      const part = engine.errorPart;
+      const text = outcome.result ?? '';
+      const shownFor = [argument(), inputs.f.value, engine.zone, engine.locale].join('\u0000');
+      if (text !== shown || shownFor !== resultShownFor) {
+        // Items once found are found again for the new result, so that a
+        // highlight stays while the clock moves on.
+        const found = items !== null;
+        shown = text;
+        resultShownFor = shownFor;
+        items = null;
+        result.lang = engine.locale;
+        if (found) ensureItems();
+        else renderResult();
+      }
+      setText(errorBox, outcome.error ?? '');
+      document.body.classList.toggle('failed', outcome.error !== undefined);
+      $('cut').hidden = !cut;
+      $('copy').disabled = shown === '';
+      for (const [name, number] of [['d', 1], ['f', 2]]) {
+        if (part === number) inputs[name].setAttribute('aria-invalid', 'true');
+        else inputs[name].removeAttribute('aria-invalid');
+      }
+      // The message alone, without the text and caret under it, describes the
+      // field at fault and is read out.
+      const message = (outcome.error ?? '').split('\n')[0];
+      setText($('error-message'), message);
+      announce(message, !clockMoved);
+      // Take Command reads the whole argument text of a line for variables, the
+      // date-time as much as the format: each '%' of it is doubled.
+      setText($('command'), `echo %@horalux[${(argument() + ',' + inputs.f.value).replaceAll('%', '%%')}]`);
+
+      const examplesFor = [argument(), engine.zone, engine.locale].join('\u0000');
+      if (!clockMoved && examplesFor === examplesShownFor) return;
+      examplesShownFor = examplesFor;
+      for (const example of examples) {
+        const answer = engine.call(argument() + ',' + example.format);
+        const exampleText = answer.error === undefined ? answer.result : null;
+        if (example.element.lang !== engine.locale) example.element.lang = engine.locale;
+        if (exampleText === example.shown) continue;
+        example.shown = exampleText;
+        example.element.replaceChildren();
+        if (exampleText === null) example.element.textContent = '\u2014';
+        else appendMarked(example.element, exampleText, true);
+      }
+    });
   }
 
   // Applies a picker whose value has changed: a zone or locale that Intl does not
@@ -481,21 +849,59 @@ async function startPage() {
     apply('lc', (v) => engine.setLocale(v));
   }
 
-  function update() {
+  // Notes beside the fields: escapes of a link that could not be read, and the
+  // zone or locale in force when the one asked for is not known.
+  const linkNotes = { d: '', f: '', tz: '', lc: '' };
+  function showNotes() {
+    const unknown = (name, what, inForce) => {
+      if (inputs[name].getAttribute('aria-invalid') !== 'true') return '';
+      const asked = inputs[name].value;
+      return (asked === '' ? `No ${what} is named` : `\u201c${asked}\u201d is not a ${what} this browser knows`) +
+        `: the page uses ${inForce}.`;
+    };
+    const texts = {
+      ...linkNotes,
+      tz: [linkNotes.tz, unknown('tz', 'time zone', engine.zone)].filter((t) => t !== '').join(' '),
+      lc: [linkNotes.lc, unknown('lc', 'locale', engine.locale)].filter((t) => t !== '').join(' '),
+    };
+    for (const [name, note] of Object.entries(notes)) setText(note, texts[name]);
+  }
+
+  function update(event) {
+    for (const [name, input] of Object.entries(inputs)) {
+      if (event?.target === input) linkNotes[name] = '';
+    }
     applyPickers();
     show();
-    const fragment = fragmentOf({ d: inputs.d.value, f: inputs.f.value, tz: inputs.tz.value, lc: inputs.lc.value });
+    showNotes();
+    const now = values();
+    const fragment = fragmentOf(now);
     if (fragment !== location.hash) history.replaceState(null, '', fragment);
+    for (const link of presetLinks) {
+      link.setAttribute('href', fragmentOf({ ...now, f: link.dataset.format }));
+      if (link.dataset.format === now.f) link.setAttribute('aria-current', 'true');
+      else link.removeAttribute('aria-current');
+    }
+    if (document.activeElement === inputs.f) {
+      ensureItems();
+      setHot(caretItem());
+      keepResultInView();
+    }
   }
 
   function restore() {
-    const state = readFragment();
-    inputs.d.value = state.d ?? '';
-    inputs.f.value = state.f ?? inputs.f.defaultValue;
-    const zone = state.tz ?? defaults.tz;
+    const { values: given, unread } = readFragment();
+    inputs.d.value = given.d ?? '';
+    inputs.f.value = given.f ?? inputs.f.defaultValue;
+    const zone = given.tz ?? defaults.tz;
     if (![...inputs.tz.options].some((o) => o.value === zone)) inputs.tz.add(new Option(zone, zone));
     inputs.tz.value = zone;
-    inputs.lc.value = state.lc ?? defaults.lc;
+    inputs.lc.value = given.lc ?? defaults.lc;
+    for (const name of Object.keys(linkNotes)) {
+      const kept = unread[name] ?? [];
+      linkNotes[name] = kept.length === 0 ? ''
+        : `The link's ${fieldNames[name]} holds ${kept.join('')}, which is not UTF-8 text: it stands as written.`;
+    }
     update();
   }
 
@@ -504,7 +910,38 @@ async function startPage() {
     input.addEventListener('change', update);
   }
   window.addEventListener('hashchange', () => {
-    if (location.hash !== fragmentOf({ d: inputs.d.value, f: inputs.f.value, tz: inputs.tz.value, lc: inputs.lc.value })) restore();
+    if (location.hash !== fragmentOf(values())) restore();
+  });
+
+  // Pointing at a part of the result, or at an item of the format, or moving the
+  // format's caret, highlights the item and what it wrote.
+  const pointed = (event, box) => {
+    const hits = box === result ? [event.target] : document.elementsFromPoint(event.clientX, event.clientY);
+    const part = hits.map((e) => e.closest?.('.part')).find((e) => e && box.contains(e));
+    setHot(part ? Number(part.dataset.item) : caretItem());
+  };
+  result.addEventListener('pointerenter', ensureItems);
+  result.addEventListener('pointerover', (event) => pointed(event, result));
+  result.addEventListener('pointerleave', () => setHot(caretItem()));
+  inputs.f.addEventListener('pointerenter', ensureItems);
+  inputs.f.addEventListener('pointermove', (event) => pointed(event, formatItemsBox));
+  inputs.f.addEventListener('pointerleave', () => setHot(caretItem()));
+  for (const type of ['focus', 'keyup', 'pointerup', 'select']) {
+    inputs.f.addEventListener(type, () => {
+      ensureItems();
+      setHot(caretItem());
+    });
+  }
+  inputs.f.addEventListener('focus', keepResultInView);
+  inputs.f.addEventListener('blur', () => setHot(null));
+  inputs.f.addEventListener('scroll', () => { formatItemsBox.scrollLeft = inputs.f.scrollLeft; });
+  document.addEventListener('selectionchange', () => {
+    if (document.activeElement === inputs.f && items !== null) setHot(caretItem());
+  });
+  (window.visualViewport ?? window).addEventListener('resize', keepResultInView);
+
+  $('invisibles').addEventListener('change', (event) => {
+    document.body.classList.toggle('show-invisible', event.target.checked);
   });
 
   // A date-time that reads the clock is shown anew every second.
@@ -533,7 +970,7 @@ async function startPage() {
     statusTimer = setTimeout(() => { status.textContent = ''; }, 4000);
   }
   let statusTimer;
-  $('copy').addEventListener('click', (event) => copy($('result').textContent, event.currentTarget));
+  $('copy').addEventListener('click', (event) => copy(shown, event.currentTarget));
   $('copy-command').addEventListener('click', (event) => copy($('command').textContent, event.currentTarget));
 
   restore();
@@ -544,6 +981,7 @@ if (typeof document !== 'undefined') {
   startPage().catch((error) => {
     const message = document.getElementById('error');
     if (message !== null) message.textContent = `The playground could not start: ${error.message}`;
+    document.body.classList.add('failed');
     throw error;
   });
 }

@@ -25,6 +25,7 @@ constexpr size_t ErrorTextCapacity = MessageCapacity + ResultCapacity + MarkerCa
 char16_t text[ResultCapacity];
 char16_t errorText[ErrorTextCapacity];
 bool resultCut;  // the last call's result was cut at the buffer's end
+uint32_t errorPart;  // the input at fault in the last call's error: 1 the date-time, 2 the format
 
 // Appends to errorText; the one place that writes into it, clamped at its end.
 struct ErrorWriter {
@@ -70,9 +71,13 @@ HORALUX_EXPORT("horalux_call") int32_t HoraluxCall() {
     web::errorText[0] = 0;
     web::text[ResultCapacity - 1] = 0;
     web::resultCut = false;
+    web::errorPart = 0;
     ArgumentError error;
     if (FormatArgumentText(web::text, EscapedPercent::Once, error, &web::resultCut) != 0) {
         web::WriteErrorText(error);
+        // Only an empty format string is the format's fault; every other error is
+        // found while the date-time is read, or where it should end.
+        web::errorPart = error.message == Message::MissingFormat ? 2 : 1;
         return -1;
     }
     return int32_t(TextLength(web::text));
@@ -81,6 +86,20 @@ HORALUX_EXPORT("horalux_call") int32_t HoraluxCall() {
 // 1 when the last call's result was cut where the plug-in's buffer ends, as the
 // plug-in cuts it; 0 otherwise.
 HORALUX_EXPORT("horalux_result_cut") uint32_t HoraluxResultCut() { return web::resultCut ? 1 : 0; }
+
+// Which input the last call's error is about: 1 the date-time, 2 the format
+// string; 0 after a result.
+HORALUX_EXPORT("horalux_error_part") uint32_t HoraluxErrorPart() { return web::errorPart; }
+
+// Writes into the error buffer what the tool says of an argument text too long
+// for the buffer, which the page refuses before the call, and returns it.
+HORALUX_EXPORT("horalux_too_long_error") const char16_t* HoraluxTooLongError() {
+    char16_t message[MessageCapacity];
+    web::ErrorWriter out;
+    out.Put(message, WriteTooLongText(u"the argument text", message));
+    web::errorText[out.length] = 0;
+    return web::errorText;
+}
 
 HORALUX_EXPORT("horalux_fact_count") uint32_t HoraluxFactCount() { return uint32_t(FactCount); }
 

@@ -11,7 +11,7 @@
 //
 // runBrowserTest fails the run on any console error, uncaught exception or failed
 // request of any page, closes the browser and exits with 0 or 1.
-// puppeteer-core is loaded from the node_modules that tests/web/install-node-modules
+// puppeteer-core and axe-core are loaded from the node_modules that tests/web/install-node-modules
 // made in the build folder: the folder given, or HORALUX_NODE_MODULES.
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
@@ -71,11 +71,20 @@ export function loadPuppeteer(folder = process.env.HORALUX_NODE_MODULES) {
   return require('puppeteer-core');
 }
 
+// The source of axe-core, to be run inside a page, from the same node_modules.
+export function axeSource(folder = process.env.HORALUX_NODE_MODULES) {
+  if (!folder) throw new Error('no node_modules folder: give one or set HORALUX_NODE_MODULES');
+  const require = createRequire(path.join(path.resolve(folder), 'horalux-tests.cjs'));
+  return fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+}
+
 // Serves the files of `root` on 127.0.0.1 at a free port: GET and HEAD only, no
 // directory listing (a folder gives its index.html or 404), nothing outside the
-// folder, symbolic links included. Resolves to { url, close() }.
-export async function serveFolder(root) {
+// folder, symbolic links included. `types` replaces the media types of some
+// extensions, as other servers send them. Resolves to { url, close() }.
+export async function serveFolder(root, types = {}) {
   const top = fs.realpathSync(root);
+  const typeOf = { ...mimeTypes, ...types };
   const server = http.createServer((request, response) => {
     const fail = (status) => {
       response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
@@ -106,7 +115,7 @@ export async function serveFolder(root) {
       return fail(404);
     }
     response.writeHead(200, {
-      'Content-Type': mimeTypes[path.extname(file).toLowerCase()] || 'application/octet-stream',
+      'Content-Type': typeOf[path.extname(file).toLowerCase()] || 'application/octet-stream',
       'Content-Length': body.length,
       'Cache-Control': 'no-store',
       'X-Content-Type-Options': 'nosniff',
@@ -127,13 +136,14 @@ export async function serveFolder(root) {
   };
 }
 
-// Serves `site` and starts Chromium with a fresh profile, in `locale` (the
-// browser's language, its Accept-Language and ICU's default locale). Every page
+// Serves `site` (with the media `types` given, see serveFolder) and starts
+// Chromium with a fresh profile, in `locale` (the browser's language, its
+// Accept-Language and ICU's default locale). Every page
 // opened through it records its console errors, uncaught exceptions and failed
 // requests in `problems`, each as a line of text naming the page.
-export async function launchBrowser({ site, nodeModules, locale = 'en-US' } = {}) {
+export async function launchBrowser({ site, nodeModules, locale = 'en-US', types } = {}) {
   const puppeteer = loadPuppeteer(nodeModules);
-  const server = await serveFolder(site);
+  const server = await serveFolder(site, types);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'horalux-chromium-'));
   let browser;
   try {

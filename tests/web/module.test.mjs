@@ -13,7 +13,7 @@ if (!site) {
   process.exit(2);
 }
 const bytes = fs.readFileSync(path.join(site, 'horalux.wasm'));
-const { loadEngine } = await import(pathToFileURL(path.join(site, 'horalux.js')).href);
+const { formatItems, loadEngine } = await import(pathToFileURL(path.join(site, 'horalux.js')).href);
 
 const failures = [];
 function check(name, body) {
@@ -34,8 +34,9 @@ check('the module needs only the page platform', () => {
     'platform.read_utc_zone_name', 'platform.read_zone',
   ]);
   assert.deepEqual(WebAssembly.Module.exports(module).map((e) => e.name).sort(), [
-    'horalux_call', 'horalux_error', 'horalux_fact_count', 'horalux_fact_group', 'horalux_fact_text',
-    'horalux_result_cut', 'horalux_text', 'horalux_text_capacity', 'memory',
+    'horalux_call', 'horalux_error', 'horalux_error_part', 'horalux_fact_count', 'horalux_fact_group',
+    'horalux_fact_text', 'horalux_result_cut', 'horalux_text', 'horalux_text_capacity', 'horalux_too_long_error',
+    'memory',
   ]);
 });
 
@@ -51,9 +52,31 @@ check('the longest argument text and the longest result', () => {
   const text = '2024-03-05,' + format;
   assert.equal(text.length, longest);
   assert.deepEqual(engine.call(text), { result: '2024' + 'x'.repeat(format.length - 2) });
-  // A result cut at the end of the buffer: 8191 units, no more.
+  assert.equal(engine.resultCut, false);
+  // A result cut at the end of the buffer: 8191 units, no more, and said so.
   assert.equal(engine.call('2024-03-05,%Y{{1023}}'.padEnd(40, ' ') + '%d{{1023}}'.repeat(9)).result.length, longest);
-  assert.match(engine.call('x'.repeat(longest + 1)).error, /longer than 8191 UTF-16 units/);
+  assert.equal(engine.resultCut, true);
+  // The tool's words for a text too long, from the same place.
+  assert.deepEqual(engine.call('x'.repeat(longest + 1)),
+    { error: 'the argument text is longer than 8191 UTF-16 units' });
+  assert.equal(engine.resultCut, false);
+  assert.equal(engine.errorPart, 0);
+});
+
+check('which input an error is about', () => {
+  const cases = [
+    ['2024-13-01,%F', 1],
+    ['2024-03-05 12,%F', 1],
+    ['2024-03-05x,%F', 1],
+    [' ,%F', 1],
+    ['2024-03-05,', 2],
+    ['2024-03-05,%F', 0],
+    ['2024-03-05,\u0000', 0],
+  ];
+  for (const [text, part] of cases) {
+    engine.call(text);
+    assert.equal(engine.errorPart, part, text);
+  }
 });
 
 check('a caret under the last unit of the longest argument text', () => {
@@ -72,8 +95,13 @@ check('an error leaves the next call unaffected', () => {
 });
 
 check('an unknown zone or locale is refused and changes nothing', () => {
-  assert.throws(() => engine.setZone('Mars/Olympus_Mons'), RangeError);
-  assert.throws(() => engine.setLocale('not a locale'), RangeError);
+  for (const zone of ['Mars/Olympus_Mons', 'America/Nwe_York', '']) {
+    assert.throws(() => engine.setZone(zone), RangeError, zone);
+  }
+  // A malformed tag, and tags that Intl would answer with another locale's data.
+  for (const locale of ['not a locale', 'xx', 'zz-ZZ', '']) {
+    assert.throws(() => engine.setLocale(locale), RangeError, locale);
+  }
   assert.equal(engine.zone, 'UTC');
   assert.equal(engine.locale, 'en-US');
   assert.deepEqual(engine.call('2024-03-05T12:00,%z %A'), { result: '+0000 Tuesday' });
@@ -86,6 +114,52 @@ check('the zone and locale drive the offset, the names and the digits', () => {
   engine.setZone('America/New_York');
   engine.setLocale('fr-FR');
   assert.deepEqual(engine.call('2024-07-05,%z %A %B'), { result: `${engine.call('*,%z').result} vendredi juillet` });
+});
+
+check("native digits are the locale's own, as Windows gives them", () => {
+  engine.setZone('UTC');
+  const cases = [
+    ['hi-IN', '\u0966\u096b.\u0966\u0969.\u0968\u0966\u0968\u096a \u0967\u0969:\u0966\u096b'],
+    ['th-TH', '\u0e50\u0e55.\u0e50\u0e53.\u0e52\u0e50\u0e52\u0e54 \u0e51\u0e53:\u0e50\u0e55'],
+    ['ar-EG', '\u0660\u0665.\u0660\u0663.\u0662\u0660\u0662\u0664 \u0661\u0663:\u0660\u0665'],
+    ['fa-IR', '\u06f0\u06f5.\u06f0\u06f3.\u06f2\u06f0\u06f2\u06f4 \u06f1\u06f3:\u06f0\u06f5'],
+    ['en-US', '05.03.2024 13:05'],
+    ['hi-IN-u-nu-latn', '05.03.2024 13:05'],
+  ];
+  for (const [locale, digits] of cases) {
+    engine.setLocale(locale);
+    assert.deepEqual(engine.call('2024-03-05T13:05:09.250,%~d.%~m.%~Y %~H:%~M'), { result: digits }, locale);
+  }
+  engine.setLocale('en-US');
+});
+
+check('the items of a format and what each wrote', () => {
+  const cases = [
+    ['2024-03-05', '%Y-%m-%d', ['%Y=2024', '-=-', '%m=03', '-=-', '%d=05']],
+    ['2024-03-05T13:05:09', 'at %H:%M h', ['at =at ', '%H=13', ':=:', '%M=05', ' h= h']],
+    ['2024-03-05', '%d{{-5}}|', ['%d{{-5}}=05   ', '|=|']],
+    ['2024-03-05', '%d{{3:*}}x', ['%d{{3:*}}=*05', 'x=x']],
+    ['2024-03-05', '%d{{5', ['%d=05', '{{5={{5']],
+    ['2024-03-05', '%%d', ['%%=%', 'd=d']],
+    ['2024-03-05', '\\t%A\\u263A', ['\\t=\t', '%A=Tuesday', '\\u263A=\u263a']],
+    ['2024-03-05', '%#?d %OY', ['%#?d=5th', ' = ', '%OY=MMXXIV']],
+    ['2024-03-05', 'a\u{1f600}b', ['a\u{1f600}b=a\u{1f600}b']],
+    ['2024-03-05', '%!B%,B', ['%!B=MARCH', '%,B=march']],
+    ['2024-03-05', 'x', ['x=x']],
+    // No items where the call fails, or where the date-time would take part of
+    // the format.
+    ['2024-13-05', '%F', []],
+    ['2024-03-05,%Y', '%m', []],
+    ['2024-03-05;%Y', '%m', []],
+  ];
+  for (const [dateTime, format, expected] of cases) {
+    const items = formatItems(engine, dateTime, format);
+    const whole = engine.call(`${dateTime},${format}`).result;
+    const shown = items.map((i) => `${format.slice(i.from, i.to)}=${whole.slice(i.start, i.end)}`);
+    assert.deepEqual(shown, expected, `${dateTime},${format}`);
+  }
+  // A cut result has no items: what was cut cannot be told apart.
+  assert.deepEqual(formatItems(engine, '2024-03-05', '%d{{1023}}'.repeat(9)), []);
 });
 
 if (failures.length > 0) {

@@ -123,6 +123,9 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
       'the line doubles each % of the format');
     await setInputs(page, { '#datetime': '' });
     checks.equal((await show()).command, 'echo %@horalux[*,%%Y-%%m-%%d 100%%%% \\p]', 'an empty date-time is *');
+    // Take Command reads the date-time for variables as well: a % there is doubled too.
+    await setInputs(page, { '#datetime': '2024-03-05,%Y', '#format': '%m' });
+    checks.equal((await show()).command, 'echo %@horalux[2024-03-05,%%Y,%%m]', 'the line doubles each % of the date-time');
   });
 
   await checks.section('the copy buttons', async () => {
@@ -197,5 +200,171 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
     checks.equal(`${shown.datetime}|${shown.format}|${shown.zone}|${shown.locale}|${shown.result}`,
       '2024-03-05T13:05|%R %a|UTC|en-US|13:05 Tue', 'the page after its fragment changed');
     await other.close();
+  });
+
+  await checks.section('copying while there is no result', async () => {
+    const rows = [
+      { d: '2024-13-01', f: '%F', disabled: true, why: 'an error' },
+      { d: '2024-03-05', f: '%F', disabled: false, why: 'a result' },
+      { d: '2024-03-05', f: '', disabled: true, why: 'a missing format' },
+      { d: '2024-03-05', f: '%', disabled: true, why: 'an empty result' },
+    ];
+    for (const row of rows) {
+      await setInputs(page, { '#datetime': row.d, '#format': row.f });
+      checks.equal(await page.$eval('#copy', (button) => button.disabled), row.disabled,
+        `"Copy the result" disabled after ${row.why}`);
+    }
+  });
+
+  await checks.section('a result cut where the plug-in cuts it', async () => {
+    const cutNote = () => page.$eval('#cut', (note) => ({ shown: note.getClientRects().length > 0, text: note.textContent }));
+    await setInputs(page, { '#datetime': '2024-03-05', '#format': '%d{{1023}}'.repeat(9) });
+    const shown = await show();
+    checks.equal(shown.result.length, 8191, 'the result of nine clauses of 1023 units');
+    const note = await cutNote();
+    checks.ok(note.shown && note.text.includes('8191'), `the cut is said: ${JSON.stringify(note)}`);
+    await setInputs(page, { '#format': '%d{{1023}}'.repeat(8) });
+    checks.equal((await cutNote()).shown, false, 'no note for a result of 8184 units, which is whole');
+  });
+
+  await checks.section('finding nothing in the reference', async () => {
+    const none = () => page.$eval('#filter-none', (note) => (note.getClientRects().length > 0 ? note.textContent : ''));
+    await page.$eval('#filter', (input) => { input.value = 'zqxj week'; input.dispatchEvent(new Event('input')); });
+    checks.ok((await none()).includes('zqxj week'), `the reference says that nothing holds "zqxj week": "${await none()}"`);
+    await page.$eval('#filter', (input) => { input.value = 'week'; input.dispatchEvent(new Event('input')); });
+    checks.equal(await none(), '', 'no such note while entries are found');
+    await page.$eval('#filter', (input) => { input.value = ''; input.dispatchEvent(new Event('input')); });
+  });
+
+  await checks.section('the presets', async () => {
+    const presets = [
+      ['ISO 8601 date', '2024-03-05'],
+      ['ISO 8601 time', '13:05:09'],
+      ['ISO 8601 week date', '2024-W10-2'],
+      ['RFC 5322', 'Tue, 05 Mar 2024 13:05:09 +0000'],
+      ['Web server log', '[05/Mar/2024:13:05:09 +0000]'],
+      ['File name stamp', '20240305-130509'],
+      ['Long date, ordinal day, Roman year', 'Tuesday, March 5th, MMXXIV'],
+    ];
+    await setInputs(page, { '#datetime': '2024-03-05T13:05:09', '#format': '%F', '#zone': 'UTC', '#locale': 'en-US' });
+    for (const [name, expected] of presets) {
+      const link = await page.evaluate((text) => {
+        const found = [...document.querySelectorAll('#presets a')].find((a) => a.textContent.startsWith(text));
+        if (found === undefined) return null;
+        found.click();
+        return { href: found.getAttribute('href'), format: found.dataset.format };
+      }, name);
+      if (!checks.ok(link !== null, `a preset named ${name}`)) continue;
+      await page.waitForFunction((format) => document.getElementById('format').value === format, { timeout: 5000 },
+        link.format).catch(() => {});
+      const shown = await show();
+      checks.equal(`${shown.format}|${shown.result}`, `${link.format}|${expected}`, `the preset ${name}`);
+      checks.ok(link.href.startsWith('#d=2024-03-05T13%3A05%3A09&f='), `the preset ${name} is a link: ${link.href}`);
+    }
+  });
+
+  await checks.section('invisible characters', async () => {
+    await setInputs(page, { '#datetime': '2024-03-05', '#format': '%d{{-5}}|%e\\t\\n\\_\\u200B|\\u00A0' });
+    const plain = '05   | 5\t\n_\u200b|\u00a0';
+    const marks = (selector) => page.$$eval(`${selector} .mark`, (all) => all.map((m) => getComputedStyle(m, '::before').content));
+    const hidden = ['none', 'none', 'none', 'none', 'none', 'none', 'none', 'none'];
+    checks.equal(JSON.stringify(await marks('#result')), JSON.stringify(hidden), 'no marks while the switch is off');
+    await page.click('#invisibles');
+    checks.equal(JSON.stringify(await marks('#result')),
+      JSON.stringify(['"\u2423"', '"\u2423"', '"\u2423"', '"\u2423"', '"\u2409"', '"\u240a"', '"U+200B"', '"\u237d"']),
+      'a mark for each space, tab, line feed and invisible character');
+    checks.equal((await show()).result, plain, 'the result keeps its plain text');
+    checks.equal(JSON.stringify(await marks('#reference button.fact[data-syntax="%e"] samp')), '["\\"\u2423\\""]',
+      "the leading space of %e's example");
+    await context.overridePermissions(browser.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write',
+      'clipboard-sanitized-write']);
+    await page.click('#copy');
+    await page.waitForFunction(async (text) => (await navigator.clipboard.readText()) === text, { timeout: 5000 }, plain)
+      .catch(() => {});
+    checks.equal(await page.evaluate(() => navigator.clipboard.readText()), plain, 'the plain text is copied');
+    await page.click('#invisibles');
+    checks.equal(JSON.stringify(await marks('#result')), JSON.stringify(hidden), 'no marks once the switch is off again');
+  });
+
+  await checks.section('an item and what it wrote, highlighted together', async () => {
+    await setInputs(page, { '#datetime': '2024-03-05T13:05:09', '#format': '%Y-%m-%d at %H:%M' });
+    await page.$eval('#datetime', (input) => input.focus());
+    const hot = () => page.evaluate(() => [document.querySelector('#result .part.hot'),
+      document.querySelector('#format-items .part.hot')].map((e) => e?.textContent ?? null).join(' | '));
+    const centre = (selector, text) => page.evaluate((where, wanted) => {
+      const part = [...document.querySelectorAll(where)].find((e) => e.textContent === wanted);
+      if (part === undefined) return null;
+      const box = part.getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    }, selector, text);
+    // Pointing: the box is entered first, which finds the items, then the part.
+    const pointAt = async (box, selector, text) => {
+      const whole = await page.$eval(box, (e) => { const r = e.getBoundingClientRect(); return { x: r.left + 4, y: r.top + r.height / 2 }; });
+      await page.mouse.move(whole.x, whole.y);
+      const point = await centre(selector, text);
+      if (point !== null) await page.mouse.move(point.x, point.y);
+      return point !== null;
+    };
+    const rows = [
+      { how: 'pointing at 03 in the result', act: () => pointAt('#result', '#result .part', '03'), hot: '03 | %m' },
+      { how: 'pointing at %H in the format', act: () => pointAt('#format', '#format-items .part', '%H'), hot: '13 | %H' },
+      { how: 'pointing at " at " in the result', act: () => pointAt('#result', '#result .part', ' at '), hot: ' at  |  at ' },
+      { how: 'the caret after %Y', act: async () => {
+        await page.mouse.move(0, 0);
+        await page.$eval('#format', (input) => { input.focus(); input.setSelectionRange(2, 2); });
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('ArrowLeft');
+        return true;
+      }, hot: '2024 | %Y' },
+      { how: 'the caret at the end', act: async () => {
+        await page.keyboard.press('End');
+        return true;
+      }, hot: '05 | %M' },
+    ];
+    for (const row of rows) {
+      checks.ok(await row.act(), `${row.how}: the part to point at`);
+      checks.equal(await hot(), row.hot, `highlighted after ${row.how}`);
+    }
+    await page.$eval('#datetime', (input) => input.focus());
+    checks.equal(await hot(), ' | ', 'nothing highlighted once the format has lost the focus and nothing is pointed at');
+  });
+
+  await checks.section('the input at fault', async () => {
+    const rows = [
+      { d: '2024-13-01', f: '%F', invalid: 'datetime' },
+      { d: '2024-03-05 12', f: '%F', invalid: 'datetime' },
+      { d: '2024-03-05', f: '', invalid: 'format' },
+      { d: '2024-03-05', f: '%F', invalid: '' },
+    ];
+    for (const row of rows) {
+      await setInputs(page, { '#datetime': row.d, '#format': row.f });
+      const invalid = await page.evaluate(() => ['datetime', 'format']
+        .filter((id) => document.getElementById(id).getAttribute('aria-invalid') === 'true').join(' '));
+      checks.equal(invalid, row.invalid, `the fields marked invalid for ${JSON.stringify(`${row.d},${row.f}`)}`);
+    }
+  });
+
+  await checks.section('an error read out once typing pauses', async () => {
+    await setInputs(page, { '#datetime': '2024-03-05', '#format': '%F' });
+    // Each keystroke of a date-time typed at once: a live region that changes
+    // during them would have a screen reader speak at each.
+    const spoken = await page.evaluate(() => {
+      const regions = [...document.querySelectorAll('[aria-live], [role="status"], [role="alert"]')];
+      const observer = new MutationObserver(() => {});
+      for (const region of regions) observer.observe(region, { childList: true, characterData: true, subtree: true });
+      const field = document.getElementById('datetime');
+      for (const text of ['2', '20', '202', '2024', '2024-', '2024-1', '2024-13', '2024-13-', '2024-13-0']) {
+        field.value = text;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      const changes = observer.takeRecords().length;
+      observer.disconnect();
+      return changes;
+    });
+    checks.equal(spoken, 0, 'changes of live regions while a date-time is typed');
+    checks.equal((await show()).error, 'Month must be 1 - 12: 13', 'the error shows at once');
+    const said = await page.waitForFunction(() => [...document.querySelectorAll('[aria-live], [role="status"]')]
+      .some((region) => region.textContent === 'Month must be 1 - 12: 13'), { timeout: 5000 }).then(() => true, () => false);
+    checks.ok(said, 'the error is read out once typing pauses');
   });
 });
