@@ -70,8 +70,9 @@ constexpr size_t MessageCapacity = 160;
 size_t WriteMessageText(const ArgumentError& error, const char16_t* lineEnd, char16_t (&text)[MessageCapacity]);
 
 // Writes "WHAT is longer than 8191 UTF-16 units" into `text`: what a front end
-// says of a text it refuses before any call, because the host's buffer could not
-// hold it. Returns the number of units written before the NUL.
+// says of a text that the host's buffer could not hold, one it refuses before any
+// call, or a result it refuses rather than cut. Returns the number of units
+// written before the NUL.
 size_t WriteTooLongText(const char16_t* what, char16_t (&text)[MessageCapacity]);
 
 }  // namespace horalux

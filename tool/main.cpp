@@ -233,7 +233,9 @@ bool WriteValue(const DateTimeValue& value, int32_t utc, const char16_t* formatT
     const int64_t length = FormatDateTime(result, formatText, value, utc,
                                           WritingRules{EscapedPercent::Once, utc == 0 ? &zone : nullptr}, &cut);
     if (cut) {
-        Complain(Named(place) + u"the result is longer than 8191 UTF-16 units");
+        char16_t message[MessageCapacity];
+        WriteTooLongText(u"the result", message);
+        Complain(Named(place) + message);
         return false;
     }
     standardOutput.Put(result, size_t(length));
@@ -357,13 +359,13 @@ int WriteEachLine(const Argument& path) {
         const Utf8Status decoded =
             tooLong ? Utf8Status::TooLong
                     : DecodeUtf8Text(reinterpret_cast<const unsigned char*>(bytes), count, line, ResultCapacity, length);
-        const char16_t* invalid = text.TextEncoding() == Encoding::Utf8 ? u"invalid UTF-8" : u"invalid UTF-16";
-        const char16_t* problem = decoded == Utf8Status::Invalid ? invalid
-                                  : decoded == Utf8Status::Nul   ? u"a NUL character in the line"
-                                  : decoded == Utf8Status::TooLong ? u"the line is longer than 8191 UTF-16 units"
-                                                                   : nullptr;
-        if (problem != nullptr) {
-            Complain(Named(place) + problem);
+        if (decoded != Utf8Status::Ok) {
+            char16_t tooLongLine[MessageCapacity];
+            if (decoded == Utf8Status::TooLong) WriteTooLongText(u"the line", tooLongLine);
+            const char16_t* invalid = text.TextEncoding() == Encoding::Utf8 ? u"invalid UTF-8" : u"invalid UTF-16";
+            Complain(Named(place) + (decoded == Utf8Status::Invalid ? invalid
+                                     : decoded == Utf8Status::Nul   ? u"a NUL character in the line"
+                                                                    : tooLongLine));
             status = ExitBadInput;
             continue;
         }
