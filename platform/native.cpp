@@ -147,10 +147,15 @@ Locale MakeLocale(const char* name) {
     return {handle, Charset::Converted, converter};
 }
 
+struct ProcessLocales {
+    Locale user;
+    Locale english;
+};
+
 const Locale& ProcessLocale(uint32_t which) {
-    static const Locale user = MakeLocale(UserLocaleName());
-    static const Locale english = MakeLocale("C");
-    return which == LocaleEnglishUnitedStates ? english : user;
+    // Both made at once, so that a name asks one guard whether they are made.
+    static const ProcessLocales locales = {MakeLocale(UserLocaleName()), MakeLocale("C")};
+    return which == LocaleEnglishUnitedStates ? locales.english : locales.user;
 }
 
 // Writes UTF-16 text to standard output as UTF-8.

@@ -17,10 +17,11 @@ namespace horalux::platform {
 // here, or never.
 void TakeUtcAsLocalZone();
 
-// The zone in force at the local time `local`. False when the local zone skips
-// that time (the hour lost when the clocks go forward); a time that occurs
-// twice is resolved as the C library's mktime resolves it.
-bool FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& zone);
+// The zone in force at the local time `local`: `found`, filled in, or a record
+// of the platform's own for a zone that keeps one offset. nullptr when the local
+// zone skips that time (the hour lost when the clocks go forward); a time that
+// occurs twice is resolved as the C library's mktime resolves it.
+const ZoneInForce* FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& found);
 
 // The local time of an instant, `seconds` since 1970 (and `millisecond`), with
 // the zone in force at it. False when the local time falls outside the years

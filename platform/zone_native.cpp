@@ -67,13 +67,6 @@ void LoadLocalZone(zone::ZoneRules& rules) {
     zone::MakeFixedZone(rules, 0, name);
 }
 
-const zone::ZoneRules& LocalZone() {
-    static zone::ZoneRules rules;
-    static const bool loaded = (LoadLocalZone(rules), true);
-    (void)loaded;
-    return rules;
-}
-
 void FillZone(const zone::ZoneAt& at, ZoneInForce& zone) {
     zone.state = at.daylight ? ZoneDaylight : ZoneStandard;
     zone.biasSeconds = -at.offset;
@@ -82,27 +75,44 @@ void FillZone(const zone::ZoneAt& at, ZoneInForce& zone) {
     zone.name[i] = 0;
 }
 
+// The local zone's rules and, for a zone that keeps one offset (UTC above all),
+// the one record of what is in force, which every value then shares.
+struct LocalZone {
+    zone::ZoneRules rules;
+    bool fixed;
+    ZoneInForce always;
+};
+
+const LocalZone& TheLocalZone() {
+    static LocalZone local;
+    static const bool loaded = [] {
+        LoadLocalZone(local.rules);
+        local.fixed = zone::IsFixedZone(local.rules);
+        FillZone(zone::FindZoneAt(local.rules, 0), local.always);
+        return true;
+    }();
+    (void)loaded;
+    return local;
+}
+
 }  // namespace
 
 void TakeUtcAsLocalZone() { utcAsLocal = true; }
 
-bool FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& zone) {
-    const zone::ZoneRules& rules = LocalZone();
-    // A zone of one offset, UTC above all, has every local time once.
-    if (zone::IsFixedZone(rules)) {
-        FillZone(zone::FindZoneAt(rules, 0), zone);
-        return true;
-    }
+const ZoneInForce* FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& found) {
+    const LocalZone& zone = TheLocalZone();
+    // A zone of one offset has every local time once.
+    if (zone.fixed) return &zone.always;
     int64_t instant = 0;
     zone::ZoneAt at{};
-    const auto zoneAt = [&rules](int64_t t) { return zone::FindZoneAt(rules, t); };
-    if (!zone::ResolveLocalTime(SecondsOfDateTime(local), zoneAt, instant, at)) return false;
-    FillZone(at, zone);
-    return true;
+    const auto zoneAt = [&zone](int64_t t) { return zone::FindZoneAt(zone.rules, t); };
+    if (!zone::ResolveLocalTime(SecondsOfDateTime(local), zoneAt, instant, at)) return nullptr;
+    FillZone(at, found);
+    return &found;
 }
 
 bool FindLocalTimeAt(int64_t seconds, uint16_t millisecond, DateTimeValue& local, ZoneInForce& zone) {
-    const zone::ZoneAt at = zone::FindZoneAt(LocalZone(), seconds);
+    const zone::ZoneAt at = zone::FindZoneAt(TheLocalZone().rules, seconds);
     if (DateTimeFromSeconds(seconds + at.offset, local) != 0) return false;
     local.millisecond = millisecond;
     FillZone(at, zone);

@@ -106,7 +106,7 @@ void FillZone(int64_t instant, ZoneInForce& zone) {
 
 void TakeUtcAsLocalZone() { utcAsLocal = true; }
 
-bool FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& zone) {
+const ZoneInForce* FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& found) {
     struct Offset {
         int32_t offset;
     };
@@ -119,9 +119,9 @@ bool FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& zone) {
     };
     int64_t instant = 0;
     Offset at{0};
-    if (!zone::ResolveLocalTime(SecondsOfDateTime(local), zoneAt, instant, at)) return false;
-    FillZone(instant, zone);
-    return true;
+    if (!zone::ResolveLocalTime(SecondsOfDateTime(local), zoneAt, instant, at)) return nullptr;
+    FillZone(instant, found);
+    return &found;
 }
 
 bool FindLocalTimeAt(int64_t seconds, uint16_t millisecond, DateTimeValue& local, ZoneInForce& zone) {

@@ -216,13 +216,13 @@ bool SameMoment(const DateTimeValue& a, const DateTimeValue& b) {
 // for that date (where the plug-in keeps the zone in force now); a local time
 // that the zone skips is an error, and so is a result that would not fit whole.
 bool WriteValue(const DateTimeValue& value, int32_t utc, const char16_t* formatText, const Place& place) {
-    platform::ZoneInForce zone;
+    platform::ZoneInForce found;
+    const platform::ZoneInForce* zone = nullptr;
     if (utc == 0) {
         // Now is found from the instant itself, which also tells the two
         // occurrences of a repeated hour apart.
-        if (SameMoment(value, clock.local)) {
-            zone = zoneNow;
-        } else if (!platform::FindZoneAtLocalTime(value, zone)) {
+        zone = SameMoment(value, clock.local) ? &zoneNow : platform::FindZoneAtLocalTime(value, found);
+        if (zone == nullptr) {
             ArgumentError error{0, Message::SkippedLocalTime, {value.year, value.month, value.day, value.hour,
                                                               value.minute}, nullptr, nullptr};
             WriteArgumentError(error, place);
@@ -231,7 +231,7 @@ bool WriteValue(const DateTimeValue& value, int32_t utc, const char16_t* formatT
     }
     bool cut = false;
     const int64_t length = FormatDateTime(result, formatText, value, utc,
-                                          WritingRules{EscapedPercent::Once, utc == 0 ? &zone : nullptr}, &cut);
+                                          WritingRules{EscapedPercent::Once, zone}, &cut);
     if (cut) {
         char16_t message[MessageCapacity];
         WriteTooLongText(u"the result", message);
