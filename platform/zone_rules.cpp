@@ -9,10 +9,11 @@ namespace {
 
 constexpr int64_t SecondsPerDay = 86400;
 constexpr int32_t MaxPosixNameBytes = 31;
-// The longest offset or time of day of a rule: 167 hours, as the database's
-// own texts may carry; a zone's offset stays within a day.
-constexpr int32_t MaxRuleTime = 167 * 3600 + 59 * 60 + 59;
-constexpr int32_t MaxOffset = 24 * 3600 + 59 * 60 + 59;
+// The hours of a rule's time of day, which the database's own texts may take to
+// 167 (a week less an hour), and of a zone's offset, which stays within a day.
+constexpr int32_t MaxRuleHours = 167;
+constexpr int32_t MaxOffsetHours = 24;
+constexpr int32_t MaxOffset = MaxOffsetHours * 3600 + 59 * 60 + 59;
 
 // Days since 1970-01-01 of a proleptic Gregorian date, for any year of the
 // 64-bit range used here; the month is 1 to 12.
@@ -174,7 +175,7 @@ bool ReadRuleDate(const char*& p, RuleDate& date) {
     }
     if (*p == '/') {
         ++p;
-        return ReadPosixTime(p, 167, date.time);
+        return ReadPosixTime(p, MaxRuleHours, date.time);
     }
     return true;
 }
@@ -213,7 +214,8 @@ bool ReadRule(const char* text, ZoneRules& rules, PosixRule& rule) {
     const char* name = nullptr;
     size_t length = 0;
     int32_t west = 0;
-    if (!ReadPosixName(p, name, length) || !ReadPosixTime(p, 24, west) || !AddName(rules, name, length, rule.standard.name)) {
+    if (!ReadPosixName(p, name, length) || !ReadPosixTime(p, MaxOffsetHours, west) ||
+        !AddName(rules, name, length, rule.standard.name)) {
         return false;
     }
     rule.standard.offset = -west;
@@ -225,7 +227,7 @@ bool ReadRule(const char* text, ZoneRules& rules, PosixRule& rule) {
     rule.daylight.daylight = true;
     rule.daylight.offset = rule.standard.offset + 3600;
     if (*p != ',' && *p != 0) {
-        if (!ReadPosixTime(p, 24, west)) return false;
+        if (!ReadPosixTime(p, MaxOffsetHours, west)) return false;
         rule.daylight.offset = -west;
     }
     if (*p == 0) {
