@@ -236,23 +236,23 @@ void FormatSpecifier(WalkState& walk, const DateTimeValue& value, FormatContext&
 
     char16_t specifier[SpecifierCapacity];
     specifier[0] = 0;
-    SpecifierWriter writer{specifier, 0};
+    SpecifierWriter out{specifier, 0};
     ConversionOutcome outcome{false, walk.lastNumber, 0};
     bool clauseAllowed = true;
-    if (!RunConversion(conversion, (flags & AlternateFlag) != 0, (flags & EnglishFlag) != 0, value, context, writer,
+    if (!RunConversion(conversion, (flags & AlternateFlag) != 0, (flags & EnglishFlag) != 0, value, context, out,
                        outcome)) {
-        clauseAllowed = RunEngineConversion(conversion, value, writer);
+        clauseAllowed = RunEngineConversion(conversion, value, out);
         // A character beyond the Basic Multilingual Plane is the fallback's
         // conversion character whole: both units of its pair are the specifier
         // text, so that the pair is appended, or left out, as one.
-        if (SurrogateClass(conversion) == 1 && SurrogateClass(scan[1]) == 2) writer.Put(*++scan);
+        if (SurrogateClass(conversion) == 1 && SurrogateClass(scan[1]) == 2) out.Put(*++scan);
     }
     if (specifier[0] == 0) return;
     if (outcome.numeric) walk.lastNumber = outcome.lastNumber;
 
     // Without flags for them and without a clause, the steps after the conversion
     // change nothing, and the writer knows the text's length.
-    size_t length = writer.length;
+    size_t length = out.length;
     if ((flags & PostProcessingFlags) != 0 || (clauseAllowed && scan[1] == u'{')) {
         length = PostProcess(specifier, flags, outcome, clauseAllowed, context, scan);
     }
