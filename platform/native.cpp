@@ -191,8 +191,11 @@ int FormatTm(uint32_t locale, const char* pattern, const DateTimeValue& value, c
     char name[ZoneNameCapacity];
     if (zone != nullptr) {
         // Zone abbreviations are ASCII.
-        for (int i = 0; i < ZoneNameCapacity; ++i) name[i] = zone->name[i] < 0x80 ? char(zone->name[i]) : '?';
-        name[ZoneNameCapacity - 1] = 0;
+        int i = 0;
+        for (; i < ZoneNameCapacity - 1 && zone->name[i] != 0; ++i) {
+            name[i] = zone->name[i] < 0x80 ? char(zone->name[i]) : '?';
+        }
+        name[i] = 0;
         t.tm_isdst = zone->state == ZoneDaylight ? 1 : 0;
         t.tm_gmtoff = -long(zone->biasSeconds);
         t.tm_zone = name;

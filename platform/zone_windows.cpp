@@ -74,31 +74,29 @@ const YearRules& RulesOfYear(int64_t year) {
     return entry;
 }
 
-// What is in force at an instant: the rules of the year it falls in, by the
+// What is in force at an instant: its offset east of UTC, daylight state and name.
+struct WindowsZoneAt {
+    int32_t offset;
+    bool daylight;
+    const char16_t* name;
+};
+
+// What is in force at an instant, by the rules of the year it falls in by the
 // local standard time.
-void FindZone(int64_t instant, int32_t& offset, bool& daylight, const char16_t*& name) {
-    if (utcAsLocal) {
-        offset = 0;
-        daylight = false;
-        name = u"UTC";
-        return;
-    }
+WindowsZoneAt FindZone(int64_t instant) {
+    if (utcAsLocal) return {0, false, u"UTC"};
     const YearRules& guess = RulesOfYear(zone::YearOfSeconds(instant));
     const YearRules& rules = RulesOfYear(zone::YearOfSeconds(instant + guess.rule.standard.offset));
-    daylight = zone::DaylightUnderRule(rules.rule, instant);
-    offset = daylight ? rules.rule.daylight.offset : rules.rule.standard.offset;
-    name = daylight ? rules.daylightName : rules.standardName;
+    const bool daylight = zone::DaylightUnderRule(rules.rule, instant);
+    return daylight ? WindowsZoneAt{rules.rule.daylight.offset, true, rules.daylightName}
+                    : WindowsZoneAt{rules.rule.standard.offset, false, rules.standardName};
 }
 
-void FillZone(int64_t instant, ZoneInForce& zone) {
-    int32_t offset = 0;
-    bool daylight = false;
-    const char16_t* name = nullptr;
-    FindZone(instant, offset, daylight, name);
-    zone.state = daylight ? ZoneDaylight : ZoneStandard;
-    zone.biasSeconds = -offset;
+void FillZone(const WindowsZoneAt& at, ZoneInForce& zone) {
+    zone.state = at.daylight ? ZoneDaylight : ZoneStandard;
+    zone.biasSeconds = -at.offset;
     int i = 0;
-    for (; i < ZoneNameCapacity - 1 && name[i] != 0; ++i) zone.name[i] = name[i];
+    for (; i < ZoneNameCapacity - 1 && at.name[i] != 0; ++i) zone.name[i] = at.name[i];
     zone.name[i] = 0;
 }
 
@@ -107,25 +105,15 @@ void FillZone(int64_t instant, ZoneInForce& zone) {
 void TakeUtcAsLocalZone() { utcAsLocal = true; }
 
 const ZoneInForce* FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& found) {
-    struct Offset {
-        int32_t offset;
-    };
-    const auto zoneAt = [](int64_t t) {
-        Offset at{0};
-        bool daylight = false;
-        const char16_t* name = nullptr;
-        FindZone(t, at.offset, daylight, name);
-        return at;
-    };
     int64_t instant = 0;
-    Offset at{0};
-    if (!zone::ResolveLocalTime(SecondsOfDateTime(local), zoneAt, instant, at)) return nullptr;
-    FillZone(instant, found);
+    WindowsZoneAt at{0, false, nullptr};
+    if (!zone::ResolveLocalTime(SecondsOfDateTime(local), FindZone, instant, at)) return nullptr;
+    FillZone(at, found);
     return &found;
 }
 
 bool FindLocalTimeAt(int64_t seconds, uint16_t millisecond, DateTimeValue& local, ZoneInForce& zone) {
-    FillZone(seconds, zone);
+    FillZone(FindZone(seconds), zone);
     if (DateTimeFromSeconds(seconds - zone.biasSeconds, local) != 0) return false;
     local.millisecond = millisecond;
     return true;

@@ -22,7 +22,6 @@ import os
 import re
 import subprocess
 import sys
-import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
@@ -43,10 +42,25 @@ LONGEST_RESULT = 8191
 CUT_MESSAGE = "horalux: the result is longer than 8191 UTF-16 units\n"
 
 
+def load_width_table():
+    """tools/make-width-table, whose columns() the tool's width table is made from."""
+    import importlib.machinery
+    import importlib.util
+    loader = importlib.machinery.SourceFileLoader("make_width_table", os.path.join(TOP, "tools", "make-width-table"))
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+    loader.exec_module(module)
+    return module
+
+
+WIDTH_TABLE = load_width_table()
+# The invisible bidirectional controls, which the tool shows as \\uHHHH.
+BIDIRECTIONAL = {0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069}
+
+
 def columns(text):
     """The terminal columns of text as the tool's messages show it: an escaped
-    control takes its escape, a wide or fullwidth character two columns, a
-    combining mark or an invisible format character none."""
+    control takes its escape (\\t, \\xHH, \\uHHHH), any other character the
+    columns of the tool's width table."""
     total = 0
     for c in text:
         code = ord(c)
@@ -54,12 +68,10 @@ def columns(text):
             total += 2
         elif code < 0x20 or code == 0x7F:
             total += 4
-        elif 0x80 <= code < 0xA0:
+        elif 0x80 <= code < 0xA0 or code in BIDIRECTIONAL:
             total += 6
-        elif unicodedata.category(c) in ("Mn", "Me", "Cf"):
-            total += 0
         else:
-            total += 2 if unicodedata.east_asian_width(c) in ("W", "F") else 1
+            total += WIDTH_TABLE.columns(code)
     return total
 
 
