@@ -82,4 +82,9 @@ int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInFor
     return BrowserFormatTime(flags, &value, buffer, capacity);
 }
 
+int ReadLocalePicture(bool, uint32_t, char16_t* buffer, int capacity) {
+    if (buffer != nullptr && capacity > 0) buffer[0] = 0;
+    return 0;
+}
+
 }  // namespace horalux::platform

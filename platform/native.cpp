@@ -376,4 +376,9 @@ int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInFor
     return FormatTm(LocaleUserDefault, plain24 ? "%H:%M:%S" : "%X", value, zone, buffer, capacity);
 }
 
+int ReadLocalePicture(bool, uint32_t, char16_t* buffer, int capacity) {
+    if (buffer != nullptr && capacity > 0) buffer[0] = 0;
+    return 0;
+}
+
 }  // namespace horalux::platform

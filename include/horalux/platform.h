@@ -100,4 +100,10 @@ int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, const ZoneInFor
 int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
                      int capacity);
 
+// The picture that FormatLocaleDate (`time` false) or FormatLocaleTime (`time`
+// true) writes with `flags`, as a format of the language, so that a reader can
+// read the locale's dates and times back. Same result convention as
+// ReadLocaleInfo; 0 when the picture cannot be given in the language.
+int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity);
+
 }  // namespace horalux::platform

@@ -1,0 +1,77 @@
+// The format language read backwards: a text read with an input format, each
+// conversion reading what it writes, into a moment. The names and pictures of the
+// locale are read once by the front end into a ReadingNames record, so that a
+// reading asks the platform nothing; a reading keeps nothing and allocates
+// nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "calendar/errors.h"
+#include "calendar/parser.h"
+#include "horalux/types.h"
+
+namespace horalux {
+
+// The names a reading matches: 7 abbreviated and 7 full day names (Sunday
+// first), 12 abbreviated and 12 full month names, and the two designators.
+constexpr size_t ReadingNameCount = 40;
+constexpr size_t AbbrevDayNameIndex = 0;
+constexpr size_t DayNameIndex = 7;
+constexpr size_t AbbrevMonthNameIndex = 14;
+constexpr size_t MonthNameIndex = 26;
+constexpr size_t DesignatorIndex = 38;  // AM, then PM
+// Units of one name, its NUL included; a longer name is not matched.
+constexpr size_t ReadingNameCapacity = 48;
+
+// The locale's pictures as input formats of the language: %x, %#x, %X, %#X, %c
+// and %#c, in that order. An empty picture cannot be read back.
+constexpr size_t ReadingPictureCount = 6;
+constexpr size_t ReadingPictureCapacity = 128;
+
+struct ReadingNames {
+    // [0]: the user locale's; [1]: the English ones, which E reads.
+    char16_t names[2][ReadingNameCount][ReadingNameCapacity];
+    char16_t nativeDigits[11];  // the locale's digits for 0 to 9, or empty
+    char16_t pictures[ReadingPictureCount][ReadingPictureCapacity];
+};
+
+// Reads the names, digits and pictures of the user locale and of English from
+// the platform. A front end does this once, before its readings.
+void LoadReadingNames(ReadingNames& names);
+
+// A moment read from a text: a local date-time, or a UTC one when the text gave
+// an offset, a UTC zone or seconds since 1970.
+struct ReadMoment {
+    DateTimeValue value;  // every field set, the day of the week included
+    int32_t utc;          // 1 when `value` is UTC
+};
+
+// Checks an input format before any reading. Returns 0, or ArgumentFailed with
+// the fault described in `error`, its caret in `format`.
+int32_t CheckInputFormat(const char16_t* format, const ReadingNames& names, ArgumentError& error);
+
+// Reads all of `text`, white space around it allowed, with the input format
+// `format`. Fields the text does not give are taken from `clock` (today's date,
+// this year) or from their start (midnight, the first of the month, Monday of a
+// week). Returns 0 with the moment, or ArgumentFailed with the error described,
+// its caret in `text`. A format that CheckInputFormat refuses reads nothing.
+int32_t ReadWithFormat(const char16_t* text, const char16_t* format, const ReadingNames& names,
+                       const ClockReading& clock, ReadMoment& moment, ArgumentError& error);
+
+// Reads `text` with the first of the `count` input formats that reads all of it.
+// When none does, the error is that of the format that read furthest into the
+// text (the first of those that read as far).
+int32_t ReadWithFormats(const char16_t* text, const char16_t* const* formats, size_t count,
+                        const ReadingNames& names, const ClockReading& clock, ReadMoment& moment,
+                        ArgumentError& error);
+
+// Reads "@SECONDS" as date reads it: '@', an optional sign, decimal digits and an
+// optional fraction after '.' or ',', white space around it allowed. The moment
+// is UTC, its millisecond cut from the fraction. Returns 0, ParseNoRecord when
+// the text does not begin with '@', or ArgumentFailed with the error described
+// (a moment outside the years 1601 to 9999 among them).
+int32_t ReadEpochSeconds(const char16_t* text, ReadMoment& moment, ArgumentError& error);
+
+}  // namespace horalux
