@@ -3,6 +3,7 @@
 #include "format/context.h"
 
 #include "calendar/calendar.h"
+#include "format/composites.h"
 #include "format/numeric.h"
 #include "horalux/platform.h"
 #include "horalux/text.h"
@@ -10,86 +11,6 @@
 namespace horalux {
 namespace {
 
-// One field of a text built from several, and the literal text that follows it.
-struct Piece {
-    Field field;
-    NumberPattern pattern;  // unused for the text fields
-    const char16_t* after;
-};
-
-constexpr int MaxPieces = 4;
-
-struct CompositeConversion {
-    char16_t conversion;
-    Piece pieces[MaxPieces];           // ended by Field::None when shorter
-    Piece alternatePieces[MaxPieces];  // under #
-};
-
-constexpr CompositeConversion CompositeConversions[] = {
-    {u'D',
-     {{Field::Month, TwoDigits, u"/"}, {Field::Day, TwoDigits, u"/"}, {Field::YearOfCentury, TwoDigits, u""}},
-     {{Field::Month, Plain, u"/"}, {Field::Day, Plain, u"/"}, {Field::YearOfCentury, Plain, u""}}},
-    {u'F',
-     {{Field::Year, Plain, u"-"}, {Field::Month, TwoDigits, u"-"}, {Field::Day, TwoDigits, u""}},
-     {{Field::Year, Plain, u"-"}, {Field::Month, Plain, u"-"}, {Field::Day, Plain, u""}}},
-    {u'R',
-     {{Field::Hour, TwoDigits, u":"}, {Field::Minute, TwoDigits, u""}},
-     {{Field::Hour, Plain, u":"}, {Field::Minute, Plain, u""}}},
-    {u'T',
-     {{Field::Hour, TwoDigits, u":"}, {Field::Minute, TwoDigits, u":"}, {Field::Second, TwoDigits, u""}},
-     {{Field::Hour, Plain, u":"}, {Field::Minute, Plain, u":"}, {Field::Second, Plain, u""}}},
-    // The 12-hour clock keeps its two-digit fields under #.
-    {u'r',
-     {{Field::Hour12, TwoDigits, u":"}, {Field::Minute, TwoDigits, u":"}, {Field::Second, TwoDigits, u" "},
-      {Field::Designator, Plain, u""}},
-     {{Field::Hour12, TwoDigits, u":"}, {Field::Minute, TwoDigits, u":"}, {Field::Second, TwoDigits, u" "},
-      {Field::Designator, Plain, u""}}},
-    // The ordinal date; under # the ISO week date.
-    {u'Q',
-     {{Field::Year, FourDigits, u"-"}, {Field::DayOfYear, ThreeDigits, u""}},
-     {{Field::IsoYear, FourDigits, u"-W"}, {Field::IsoWeek, TwoDigits, u"-"}, {Field::IsoWeekday, Plain, u""}}},
-    {u'v',
-     {{Field::Day, TwoColumns, u"-"}, {Field::AbbrevMonthName, Plain, u"-"}, {Field::Year, FourDigits, u""}},
-     {{Field::Day, Plain, u"-"}, {Field::AbbrevMonthName, Plain, u"-"}, {Field::Year, Plain, u""}}},
-};
-
-// The military zone letters: index 12 + h stands for UTC+h, h from -12 to +12.
-constexpr char16_t MilitaryZoneLetters[] = u"YXWVUTSRQPONZABCDEFGHIKLM";
-static_assert(sizeof MilitaryZoneLetters / sizeof MilitaryZoneLetters[0] == 26, "25 letters and the NUL");
-constexpr int32_t MaxMilitaryBias = 720;  // minutes, UTC-12 and UTC+12
-
-// The composite conversions by character: i + 1 for CompositeConversions[i], 0 for
-// none. Every conversion character of the table is below 256.
-struct CompositeIndex {
-    uint8_t entry[IndexedUnits];
-};
-
-constexpr CompositeIndex MakeCompositeIndex() {
-    CompositeIndex index{};
-    uint8_t i = 0;
-    for (const CompositeConversion& entry : CompositeConversions) index.entry[entry.conversion] = ++i;
-    return index;
-}
-
-constexpr CompositeIndex CompositesByUnit = MakeCompositeIndex();
-
-const CompositeConversion* FindCompositeConversion(char16_t conversion) {
-    const uint8_t entry = conversion < IndexedUnits ? CompositesByUnit.entry[conversion] : uint8_t(0);
-    return entry != 0 ? &CompositeConversions[entry - 1] : nullptr;
-}
-
-// Every composite character is found at its own entry, and none is numeric.
-constexpr bool CompositeIndexAgrees() {
-    for (const CompositeConversion& entry : CompositeConversions) {
-        if (entry.conversion >= IndexedUnits || CompositesByUnit.entry[entry.conversion] == 0 ||
-            CompositeConversions[CompositesByUnit.entry[entry.conversion] - 1].conversion != entry.conversion ||
-            FindNumericConversion(entry.conversion) != nullptr) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(CompositeIndexAgrees(), "a conversion character appears twice in the tables");
 
 struct IsoWeekDate {
     uint32_t year;

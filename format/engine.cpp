@@ -6,6 +6,7 @@
 
 #include "format/context.h"
 #include "format/escapes.h"
+#include "format/flags.h"
 #include "format/numeric.h"
 #include "format/padding.h"
 #include "format/roman.h"
@@ -20,61 +21,6 @@ namespace {
 constexpr uint64_t ResultLimit = ResultCapacity - 1;
 
 constexpr char16_t WeekdayLetters[] = u"UMTWRFS";  // by day of week, 0 = Sunday
-
-constexpr char16_t ModifierFlags[] = u"#EO?!^,~";
-
-// The modifier flags of one specifier, one bit each. '!' and '^' set the upper-case
-// bit and ',' the lower-case bit; each clears the other, so the last one wins.
-constexpr uint8_t AlternateFlag = 0x01;     // #
-constexpr uint8_t EnglishFlag = 0x02;       // E
-constexpr uint8_t RomanFlag = 0x04;         // O
-constexpr uint8_t OrdinalFlag = 0x08;       // ?
-constexpr uint8_t NativeDigitsFlag = 0x10;  // ~
-constexpr uint8_t UpperCaseFlag = 0x20;     // ! and ^
-constexpr uint8_t LowerCaseFlag = 0x40;     // ,
-constexpr uint8_t CaseFlags = UpperCaseFlag | LowerCaseFlag;
-// The flags that ask for a step after the conversion.
-constexpr uint8_t PostProcessingFlags = RomanFlag | OrdinalFlag | NativeDigitsFlag | CaseFlags;
-
-// The flag bit of each unit below 128, 0 for a unit that is not a modifier flag:
-// one look-up per unit after a '%'.
-struct ModifierFlagTable {
-    uint8_t bit[128];
-};
-
-constexpr ModifierFlagTable MakeModifierFlagTable() {
-    ModifierFlagTable table{};
-    table.bit[u'#'] = AlternateFlag;
-    table.bit[u'E'] = EnglishFlag;
-    table.bit[u'O'] = RomanFlag;
-    table.bit[u'?'] = OrdinalFlag;
-    table.bit[u'~'] = NativeDigitsFlag;
-    table.bit[u'!'] = UpperCaseFlag;
-    table.bit[u'^'] = UpperCaseFlag;
-    table.bit[u','] = LowerCaseFlag;
-    return table;
-}
-
-constexpr ModifierFlagTable ModifierFlagsByUnit = MakeModifierFlagTable();
-
-constexpr uint8_t ModifierFlagBit(char16_t c) { return c < 128 ? ModifierFlagsByUnit.bit[c] : uint8_t(0); }
-
-// The table marks exactly the eight characters of ModifierFlags.
-constexpr bool FlagTableMatchesFlagList() {
-    int marked = 0;
-    for (char16_t c = 0; c < 128; ++c) {
-        bool listed = false;
-        for (const char16_t* f = ModifierFlags; *f != 0; ++f) listed = listed || *f == c;
-        if (listed != (ModifierFlagBit(c) != 0)) return false;
-        marked += listed ? 1 : 0;
-    }
-    return marked == 8;
-}
-static_assert(FlagTableMatchesFlagList(), "the flag table and the flag list disagree");
-
-constexpr uint8_t RecordFlag(uint8_t flags, uint8_t bit) {
-    return uint8_t(((bit & CaseFlags) != 0 ? flags & ~CaseFlags : flags) | bit);
-}
 
 // The units still free in the result buffer before its limit; n never passes it.
 uint64_t ResultRoom(uint64_t n) { return ResultLimit - n; }

@@ -36,15 +36,6 @@ constexpr uint16_t Windows1252Remap[32] = {
 static_assert(sizeof Windows1252Remap / sizeof Windows1252Remap[0] == LastRemapped - FirstRemapped + 1,
               "one remap entry per byte from 128 to 159");
 
-enum class Alignment { Right, Left, Centre };
-
-struct PaddingClause {
-    Alignment alignment;
-    uint32_t width;      // 0 (none) or [1, MaxWidth]
-    uint32_t maxLength;  // 0 (none) or [width, MaxMaximumLength]
-    char32_t fill;       // [0x20, 0x10FFFF], never a surrogate
-};
-
 // The fill that a number after ':' names. `fits` is false when the number did not
 // fit in 32 bits.
 char32_t NumericFill(uint32_t value, bool fits) {
@@ -80,43 +71,6 @@ const char16_t* ReadFill(const char16_t* p, char32_t& fill) {
         return p + 2;
     }
     return nullptr;
-}
-
-// Reads the clause after the conversion character at `letter`. Returns the position
-// of its final '}', or nullptr when there is no clause or it is malformed.
-const char16_t* ReadPaddingClause(const char16_t* letter, PaddingClause& clause) {
-    if (letter[1] != u'{' || letter[2] != u'{') return nullptr;
-    const char16_t* p = letter + 3;
-
-    clause.alignment = Alignment::Right;
-    if (*p == u'+' || *p == u'-' || *p == u'~') {
-        clause.alignment = *p == u'-' ? Alignment::Left : *p == u'~' ? Alignment::Centre : Alignment::Right;
-        ++p;
-    }
-    if (!IsAsciiDigit(*p) && *p != u'.') return nullptr;
-
-    // Out-of-range numbers are dropped, not refused: the clause stays well-formed.
-    clause.width = 0;
-    if (IsAsciiDigit(*p)) {
-        uint32_t width = 0;
-        if (ReadDecimal(p, width) && width <= MaxWidth) clause.width = width;
-    }
-    clause.maxLength = 0;
-    if (*p == u'.') {
-        ++p;
-        uint32_t maxLength = 0;
-        if (IsAsciiDigit(*p) && ReadDecimal(p, maxLength) && maxLength >= clause.width &&
-            maxLength <= MaxMaximumLength) {
-            clause.maxLength = maxLength;
-        }
-    }
-    clause.fill = Space;
-    if (*p == u':') {
-        p = ReadFill(p + 1, clause.fill);
-        if (p == nullptr) return nullptr;
-    }
-    if (p[0] != u'}' || p[1] != u'}') return nullptr;
-    return p + 1;
 }
 
 // The length of the specifier text, never counted beyond the buffer.
@@ -189,6 +143,41 @@ void ApplyToText(const PaddingClause& clause, char16_t* specifier) {
 }
 
 }  // namespace
+
+const char16_t* ReadPaddingClause(const char16_t* letter, PaddingClause& clause) {
+    if (letter[1] != u'{' || letter[2] != u'{') return nullptr;
+    const char16_t* p = letter + 3;
+
+    clause.alignment = Alignment::Right;
+    if (*p == u'+' || *p == u'-' || *p == u'~') {
+        clause.alignment = *p == u'-' ? Alignment::Left : *p == u'~' ? Alignment::Centre : Alignment::Right;
+        ++p;
+    }
+    if (!IsAsciiDigit(*p) && *p != u'.') return nullptr;
+
+    // Out-of-range numbers are dropped, not refused: the clause stays well-formed.
+    clause.width = 0;
+    if (IsAsciiDigit(*p)) {
+        uint32_t width = 0;
+        if (ReadDecimal(p, width) && width <= MaxWidth) clause.width = width;
+    }
+    clause.maxLength = 0;
+    if (*p == u'.') {
+        ++p;
+        uint32_t maxLength = 0;
+        if (IsAsciiDigit(*p) && ReadDecimal(p, maxLength) && maxLength >= clause.width &&
+            maxLength <= MaxMaximumLength) {
+            clause.maxLength = maxLength;
+        }
+    }
+    clause.fill = Space;
+    if (*p == u':') {
+        p = ReadFill(p + 1, clause.fill);
+        if (p == nullptr) return nullptr;
+    }
+    if (p[0] != u'}' || p[1] != u'}') return nullptr;
+    return p + 1;
+}
 
 void ApplyPaddingClause(const char16_t** scan, char16_t* specifier) {
     // The conversion character is never NUL; checking it keeps the look-ahead at
