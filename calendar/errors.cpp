@@ -2,6 +2,7 @@
 #include "calendar/errors.h"
 
 #include "horalux/numbers.h"
+#include "horalux/text.h"
 #include "horalux/types.h"
 
 
@@ -10,8 +11,11 @@ namespace {
 
 // The text of each message, by Message. "%u" writes the next value as an unsigned
 // number, "%02u" with at least two digits, "%+d" as a signed number that always
-// shows its sign; "\n" ends a line before the next one. Only these constant texts
-// are ever read as patterns.
+// shows its sign, "%d" as a signed number; "%c" as a character, quoted, or as
+// U+XXXX when it is a control or white space, "%k" the same unquoted (a
+// conversion character); "%W" as the English name of a day of
+// the week, 0 = Sunday; "%%" writes a percent sign, "\n" ends a line before the
+// next one. Only these constant texts are ever read as patterns.
 constexpr const char16_t* MessageTexts[] = {
     u"",
     u"Missing date and time",
@@ -41,8 +45,30 @@ constexpr const char16_t* MessageTexts[] = {
     u"Bad second",
     u"Second must be 0 - 59: %u",
     u"No such local time: %u-%02u-%02u %02u:%02u (the clocks skip it)",
+    // Only a front end that reads texts with input formats gives the messages
+    // from here on.
+    u"Expected %c",
+    u"Expected a number for %%%k",
+    u"%%%k must be %u - %u: %u",
+    u"Expected a Roman numeral for %%%k",
+    u"Expected an ordinal suffix: st, nd, rd or th",
+    u"Expected a day name",
+    u"Expected a month name",
+    u"Expected the AM or PM designator",
+    u"Expected an offset from UTC: +hhmm, +hh:mm or Z",
+    u"Zone abbreviations are ambiguous: give an offset, UTC, GMT or Z",
+    u"Expected a military zone letter",
+    u"Expected a weekday letter: U, M, T, W, R, F or S",
+    u"%W does not match the date: %u-%02u-%02u is a %W",
+    u"%%%k reads %u, but the date and time read give %u",
+    u"Date out of range: the years are %u - %u",
+    u"Bad seconds since 1970",
+    u"Seconds since 1970 must be %d - %d: %d",
+    u"The input format is empty",
+    u"The input format ends inside a conversion",
+    u"The locale's picture for %%%k cannot be read back",
 };
-static_assert(sizeof MessageTexts / sizeof MessageTexts[0] == size_t(Message::SkippedLocalTime) + 1,
+static_assert(sizeof MessageTexts / sizeof MessageTexts[0] == size_t(Message::UnreadablePicture) + 1,
               "one text for each message");
 
 constexpr size_t MaxLineEnd = 8;
@@ -55,14 +81,46 @@ struct MessageWriter {
     void Put(char16_t unit) {
         if (length + 1 < MessageCapacity) text[length++] = unit;
     }
-    // Every value of a message fits 32 bits: a field read as one, or the
-    // magnitude of a signed 32-bit day offset.
-    void PutNumber(uint32_t value, unsigned width) {
-        NumberText number;
-        MakeNumberText(value, width, u'0', number);
-        for (size_t i = 0; i < number.length; ++i) Put(number.units[i]);
+    void PutText(const char16_t* text) {
+        for (; *text != 0; ++text) Put(*text);
+    }
+    void PutNumber(uint64_t value, unsigned width) {
+        char16_t digits[20];
+        unsigned count = 0;
+        do {
+            digits[count++] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        for (; width > count; --width) Put(u'0');
+        while (count > 0) Put(digits[--count]);
+    }
+    void PutSigned(int64_t value, bool plus) {
+        if (value < 0 || plus) Put(value < 0 ? u'-' : u'+');
+        // The magnitude in unsigned arithmetic, so that INT64_MIN has one too.
+        PutNumber(value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value), 0);
+    }
+    // A character of the text or of a format, quoted when it shows as itself and
+    // `quoted`.
+    void PutCharacter(int64_t value, bool quoted = true) {
+        const char32_t c = value < 0 || value > 0x10FFFF ? char32_t(0xFFFD) : char32_t(value);
+        if (c <= 0x20 || (c >= 0x7F && c <= 0xA0) || (c >= 0xD800 && c <= 0xDFFF)) {
+            PutText(u"U+");
+            for (int shift = 12; shift >= 0; shift -= 4) Put(u"0123456789ABCDEF"[(c >> shift) & 0xF]);
+            return;
+        }
+        if (quoted) Put(u'"');
+        if (c <= 0xFFFF) {
+            Put(char16_t(c));
+        } else if (length + 2 < MessageCapacity) {  // a pair whole or not at all
+            Put(HighSurrogate(c));
+            Put(LowSurrogate(c));
+        }
+        if (quoted) Put(u'"');
     }
 };
+
+constexpr const char16_t* EnglishDayNames[7] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+                                                u"Thursday", u"Friday", u"Saturday"};
 
 }  // namespace
 
@@ -83,18 +141,21 @@ size_t WriteMessageText(const ArgumentError& error, const char16_t* lineEnd, cha
             out.Put(*p);
             continue;
         }
+        if (p[1] == u'%') {
+            out.Put(u'%');
+            ++p;
+            continue;
+        }
         const int64_t value = next < MaxMessageValues ? error.values[next] : 0;
         ++next;
-        if (p[1] == u'+') {  // "%+d"
-            out.Put(value < 0 ? u'-' : u'+');
-            out.PutNumber(uint32_t(value < 0 ? -value : value), 0);
-            p += 2;
-        } else if (p[1] == u'0') {  // "%02u"
-            out.PutNumber(uint32_t(value), 2);
-            p += 3;
-        } else {  // "%u"
-            out.PutNumber(uint32_t(value), 0);
-            p += 1;
+        switch (p[1]) {
+            case u'+': out.PutSigned(value, true); p += 2; break;    // "%+d"
+            case u'0': out.PutNumber(uint32_t(value), 2); p += 3; break;  // "%02u"
+            case u'd': out.PutSigned(value, false); p += 1; break;
+            case u'c': out.PutCharacter(value); p += 1; break;
+            case u'k': out.PutCharacter(value, false); p += 1; break;
+            case u'W': out.PutText(EnglishDayNames[uint64_t(value) % 7]); p += 1; break;
+            default: out.PutNumber(uint32_t(value), 0); p += 1; break;  // "%u"
         }
     }
     endLine();

@@ -43,6 +43,28 @@ enum class Message : uint8_t {
     SecondRange,
     // A front end that writes each value in the zone in force at it.
     SkippedLocalTime,
+    // A text read with an input format.
+    ExpectedLiteral,
+    ExpectedNumber,
+    NumberRange,
+    ExpectedRoman,
+    ExpectedSuffix,
+    ExpectedDayName,
+    ExpectedMonthName,
+    ExpectedDesignator,
+    ExpectedOffset,
+    AmbiguousZone,
+    ExpectedZoneLetter,
+    ExpectedWeekdayLetter,
+    WeekdayDisagrees,
+    FieldDisagrees,
+    DateRange,
+    BadSeconds,
+    SecondsRange,
+    // An input format.
+    EmptyInputFormat,
+    FormatEndsInConversion,
+    UnreadablePicture,
 };
 
 constexpr size_t MaxMessageValues = 5;
@@ -52,7 +74,9 @@ struct ArgumentError {
     int32_t code;      // the parser's code of the field at fault (100 to 203); 0 for
                        // the argument text as a whole
     Message message;
-    int64_t values[MaxMessageValues];  // the numbers the message shows, in order
+    // The values the message shows, in order: numbers, characters (a conversion,
+    // an expected one) and days of the week.
+    int64_t values[MaxMessageValues];
     // The text to echo under the message with a caret under `caret`, a unit inside
     // it or its terminator; both nullptr when the position of the fault is not
     // shown.

@@ -1,30 +1,949 @@
-// The format language read backwards.
+// The format language read backwards: each conversion reads the text it writes,
+// into the fields of a reading, which then make one moment. What a reading finds
+// is kept by Field, the same fields the writer writes from, so that a field read
+// twice, or read against the date the others make, is checked by writing it again.
 #include "format/reader.h"
 
+#include "calendar/calendar.h"
+#include "format/composites.h"
+#include "format/escapes.h"
+#include "format/flags.h"
+#include "format/numeric.h"
+#include "format/padding.h"
+#include "format/roman.h"
+#include "horalux/platform.h"
+#include "horalux/text.h"
+
 namespace horalux {
+namespace {
 
-void LoadReadingNames(ReadingNames& names) { names = ReadingNames{}; }
+constexpr size_t FieldSlots = 32;  // every Field has a slot
+static_assert(size_t(Field::Designator) < FieldSlots, "every field has a slot");
 
-int32_t CheckInputFormat(const char16_t* format, const ReadingNames&, ArgumentError& error) {
-    error = ArgumentError{0, Message::ExpectedEnd, {}, format, format};
+// The seconds since 1970 of the first and the last second of the calendar.
+constexpr int64_t FirstSecond = -int64_t(UnixEpochDayNumber - 1) * SecondsPerDay;
+constexpr int64_t LastSecond = int64_t(MaxDayNumber - UnixEpochDayNumber + 1) * SecondsPerDay - 1;
+
+// A two-digit year without a century: 69 to 99 are the 1900s, 00 to 68 the 2000s,
+// as POSIX reads them.
+constexpr uint32_t CenturyPivot = 69;
+
+// The longest offset from UTC that %z reads, in hours.
+constexpr uint32_t MaxOffsetHours = 23;
+
+// The pictures may hold conversions, but no picture: one level of pictures.
+constexpr int MaxPictureDepth = 1;
+
+// What a numeric field reads: its bounds and its most digits.
+struct FieldRange {
+    uint32_t min;
+    uint32_t max;
+    uint8_t digits;
+};
+
+constexpr FieldRange RangeOf(Field field) {
+    switch (field) {
+        case Field::Day: return {1, 31, 2};
+        case Field::Month: return {1, 12, 2};
+        case Field::Year:
+        case Field::IsoYear: return {MinYear, MaxYear, 4};
+        case Field::YearOfCentury:
+        case Field::IsoYearOfCentury: return {0, 99, 2};
+        case Field::Century: return {MinYear / 100, MaxYear / 100, 2};
+        case Field::CenturyFromOne: return {(MinYear + 99) / 100, (MaxYear + 99) / 100, 3};
+        case Field::Hour: return {0, 23, 2};
+        case Field::Hour12: return {1, 12, 2};
+        case Field::Minute:
+        case Field::Second: return {0, 59, 2};
+        case Field::Millisecond: return {0, 999, 3};
+        case Field::DayOfYear: return {1, 366, 3};
+        case Field::DayNumber: return {1, uint32_t(MaxDayNumber), 7};
+        case Field::IsoWeekday:
+        case Field::WeekdayFromOne: return {1, 7, 1};
+        case Field::Weekday: return {0, 6, 1};
+        case Field::SundayWeek:
+        case Field::MondayWeek: return {0, 53, 2};
+        case Field::IsoWeek: return {1, 53, 2};
+        case Field::MonthLength: return {28, 31, 2};
+        case Field::YearLength: return {365, 366, 3};
+        case Field::LeapFlag: return {0, 1, 1};
+        default: return {0, 0, 0};
+    }
+}
+
+// Simple case folding of the scripts whose day and month names have case.
+constexpr char16_t FoldCase(char16_t c) {
+    if (c < 0x80) return AsciiLower(c);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return char16_t(c + 0x20);           // Latin-1
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return char16_t(c + 0x20);        // Greek
+    if (c >= 0x410 && c <= 0x42F) return char16_t(c + 0x20);                      // Cyrillic
+    if (c >= 0x400 && c <= 0x40F) return char16_t(c + 0x50);
+    return c;
+}
+
+// Everything a reading has found. A field is given when `at` holds the place in
+// the text where it was read; `by` is the conversion that read it.
+struct Reading {
+    const char16_t* text;  // the whole text, which an error echoes
+    const char16_t* p;     // where reading stands
+    const ReadingNames* names;
+    ArgumentError* error;
+    uint32_t number[FieldSlots];
+    const char16_t* at[FieldSlots];
+    char16_t by[FieldSlots];
+    const char16_t* epochAt;  // %s
+    int64_t epoch;
+    const char16_t* offsetAt;  // %z, %Z
+    int32_t offset;            // seconds east of UTC
+};
+
+bool Fail(Reading& r, const char16_t* at, Message message, int64_t a = 0, int64_t b = 0, int64_t c = 0,
+          int64_t d = 0, int64_t e = 0) {
+    *r.error = ArgumentError{0, message, {a, b, c, d, e}, r.text, at};
+    return false;
+}
+
+bool Given(const Reading& r, Field field) { return r.at[size_t(field)] != nullptr; }
+uint32_t NumberRead(const Reading& r, Field field) { return r.number[size_t(field)]; }
+
+// Keeps a field; the same field read again must read the same.
+bool Record(Reading& r, Field field, uint32_t value, const char16_t* at, char16_t by) {
+    const size_t i = size_t(field);
+    if (r.at[i] != nullptr && r.number[i] != value) return Fail(r, at, Message::FieldDisagrees, by, value, r.number[i]);
+    r.number[i] = value;
+    r.at[i] = at;
+    r.by[i] = by;
+    return true;
+}
+
+// The value of a digit: ASCII, or under ~ the locale's native one; -1 for none.
+int DigitValue(char16_t c, const char16_t* nativeDigits) {
+    if (IsAsciiDigit(c)) return c - u'0';
+    if (nativeDigits != nullptr && nativeDigits[0] != 0) {
+        for (int i = 0; i < 10; ++i) {
+            if (nativeDigits[i] == c) return i;
+        }
+    }
+    return -1;
+}
+
+void SkipWhite(Reading& r) { r.p = SkipWhiteSpace(r.p); }
+
+// Reads 1 to `digits` digits into `value`; false, with nothing read, when none
+// stands at the reading position.
+bool ReadDigitRun(Reading& r, uint32_t digits, const char16_t* nativeDigits, uint64_t& value) {
+    value = 0;
+    uint32_t count = 0;
+    for (int d; count < digits && (d = DigitValue(*r.p, nativeDigits)) >= 0; ++count, ++r.p) {
+        value = value * 10 + uint64_t(d);
+    }
+    return count > 0;
+}
+
+// Reads a Roman numeral as the writer writes it (final J under #), in any case.
+bool ReadRomanNumeral(Reading& r, uint32_t& value) {
+    char16_t letters[SpecifierCapacity];
+    size_t n = 0;
+    for (; n < MaxRomanLength; ++n) {
+        const char16_t c = AsciiUpper(r.p[n]);
+        if (c != u'I' && c != u'V' && c != u'X' && c != u'L' && c != u'C' && c != u'D' && c != u'M' && c != u'J') {
+            break;
+        }
+        letters[n] = c;
+    }
+    if (n == 0) return false;
+    if (letters[n - 1] == u'J') letters[n - 1] = u'I';
+    uint32_t total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = letters[i];
+        const uint32_t v = c == u'I' ? 1 : c == u'V' ? 5 : c == u'X' ? 10 : c == u'L' ? 50 : c == u'C' ? 100
+                           : c == u'D' ? 500 : c == u'M' ? 1000 : 0;  // a J before the last letter is no numeral
+        if (v == 0) return false;
+        const char16_t next = i + 1 < n ? letters[i + 1] : u'\0';
+        const uint32_t w = next == u'V' ? 5 : next == u'X' ? 10 : next == u'L' ? 50 : next == u'C' ? 100
+                           : next == u'D' ? 500 : next == u'M' ? 1000 : 0;
+        total = v < w ? total - v : total + v;
+    }
+    // Only the numeral the writer writes for the value reads as it.
+    char16_t written[SpecifierCapacity];
+    written[0] = 0;
+    WriteRomanNumeral(total, written, false);
+    letters[n] = 0;
+    for (size_t i = 0; i <= n; ++i) {
+        if (written[i] != letters[i]) return false;
+    }
+    value = total;
+    r.p += n;
+    return true;
+}
+
+// Reads "st", "nd", "rd" or "th" in any case.
+bool ReadOrdinalSuffix(Reading& r) {
+    const char16_t a = AsciiLower(r.p[0]);
+    const char16_t b = a == 0 ? u'\0' : AsciiLower(r.p[1]);
+    if ((a == u's' && b == u't') || (a == u'n' && b == u'd') || (a == u'r' && b == u'd') || (a == u't' && b == u'h')) {
+        r.p += 2;
+        return true;
+    }
+    return Fail(r, r.p, Message::ExpectedSuffix);
+}
+
+// Reads the number of a numeric field, as the conversion `by` with `flags`
+// writes it, and keeps it.
+bool ReadNumericField(Reading& r, Field field, RomanRule roman, bool spacePadded, uint8_t flags, char16_t by) {
+    const bool native = (flags & NativeDigitsFlag) != 0;
+    if (spacePadded) {
+        while (*r.p == u' ') ++r.p;
+    }
+    const char16_t* const start = r.p;
+    const FieldRange range = RangeOf(field);
+    uint32_t value = 0;
+    if ((flags & RomanFlag) != 0 && roman != RomanRule::None) {
+        if (!ReadRomanNumeral(r, value)) return Fail(r, start, Message::ExpectedRoman, by);
+        if (roman == RomanRule::Hour24 && value == 24) value = 0;
+        if (roman == RomanRule::Hundredfold && (flags & AlternateFlag) != 0) {
+            if (value % 100 != 0) return Fail(r, start, Message::ExpectedRoman, by);
+            value /= 100;
+        }
+    } else {
+        uint64_t digits = 0;
+        if (!ReadDigitRun(r, range.digits, native ? r.names->nativeDigits : nullptr, digits)) {
+            return Fail(r, start, Message::ExpectedNumber, by);
+        }
+        value = uint32_t(digits);
+    }
+    if (value < range.min || value > range.max) return Fail(r, start, Message::NumberRange, by, range.min, range.max, value);
+    if ((flags & OrdinalFlag) != 0 && !ReadOrdinalSuffix(r)) return false;
+    return Record(r, field, value, start, by);
+}
+
+// %s: seconds since 1970, with a sign.
+bool ReadSeconds(Reading& r, uint8_t flags) {
+    const char16_t* const start = r.p;
+    const bool negative = *r.p == u'-';
+    if (*r.p == u'-' || *r.p == u'+') ++r.p;
+    uint64_t magnitude = 0;
+    constexpr uint32_t MaxSecondsDigits = 12;  // the calendar's last second has 12
+    if (!ReadDigitRun(r, MaxSecondsDigits, (flags & NativeDigitsFlag) != 0 ? r.names->nativeDigits : nullptr,
+                      magnitude)) {
+        return Fail(r, start, Message::ExpectedNumber, u's');
+    }
+    const int64_t seconds = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    if (seconds < FirstSecond || seconds > LastSecond) {
+        return Fail(r, start, Message::SecondsRange, FirstSecond, LastSecond, seconds);
+    }
+    if ((flags & OrdinalFlag) != 0 && !ReadOrdinalSuffix(r)) return false;
+    if (r.epochAt != nullptr && r.epoch != seconds) return Fail(r, start, Message::FieldDisagrees, u's', seconds, r.epoch);
+    r.epochAt = start;
+    r.epoch = seconds;
+    return true;
+}
+
+// The longest of `count` names from `first` of one set that stands at the
+// reading position, in any case, each name cut to `cut` units when `cut` is not
+// 0. Returns its index from `first`, or -1, with its length in `length`.
+int MatchName(const char16_t* p, const char16_t (*names)[ReadingNameCapacity], size_t first, size_t count,
+              size_t cut, size_t& length) {
+    int found = -1;
+    length = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t* name = names[first + i];
+        size_t n = 0;
+        while (name[n] != 0 && (cut == 0 || n < cut) && FoldCase(p[n]) == FoldCase(name[n])) ++n;
+        const bool whole = name[n] == 0 || (cut != 0 && n == cut);
+        if (n > 0 && whole && n > length) {
+            found = int(i);
+            length = n;
+        }
+    }
+    return found;
+}
+
+// Reads a name of the locale (and, failing that, the English one) or under E
+// the English one, from two lists of `count` names; the index is that within a
+// list.
+bool ReadName(Reading& r, size_t abbrevFirst, size_t fullFirst, size_t count, bool english, size_t cut,
+              uint32_t& index) {
+    for (size_t set = english ? 1 : 0; set < 2; ++set) {
+        size_t shortLength = 0;
+        size_t longLength = 0;
+        const int a = MatchName(r.p, r.names->names[set], abbrevFirst, count, cut, shortLength);
+        const int b = fullFirst == abbrevFirst ? -1 : MatchName(r.p, r.names->names[set], fullFirst, count, cut, longLength);
+        if (a >= 0 || b >= 0) {
+            const bool full = b >= 0 && longLength >= shortLength;
+            index = uint32_t(full ? b : a);
+            r.p += full ? longLength : shortLength;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadDesignator(Reading& r, char16_t by) {
+    const char16_t* const start = r.p;
+    uint32_t pm = 0;
+    if (!ReadName(r, DesignatorIndex, DesignatorIndex, 2, false, 0, pm)) return Fail(r, start, Message::ExpectedDesignator);
+    return Record(r, Field::Designator, pm, start, by);
+}
+
+bool ReadMonthName(Reading& r, bool english, size_t cut, char16_t by) {
+    const char16_t* const start = r.p;
+    uint32_t month = 0;
+    if (!ReadName(r, AbbrevMonthNameIndex, MonthNameIndex, 12, english, cut, month)) {
+        return Fail(r, start, Message::ExpectedMonthName);
+    }
+    return Record(r, Field::Month, month + 1, start, by);
+}
+
+// A literal character of the format: white space reads any run of white space,
+// any other character itself.
+bool ReadLiteral(Reading& r, char32_t c) {
+    if (c <= 0xFFFF && IsWhiteSpace(char16_t(c))) {
+        SkipWhite(r);
+        return true;
+    }
+    if (c <= 0xFFFF) {
+        if (*r.p != c) return Fail(r, r.p, Message::ExpectedLiteral, c);
+        ++r.p;
+        return true;
+    }
+    if (r.p[0] != HighSurrogate(c) || r.p[1] != LowSurrogate(c)) return Fail(r, r.p, Message::ExpectedLiteral, c);
+    r.p += 2;
+    return true;
+}
+
+bool ReadLiteralText(Reading& r, const char16_t* text) {
+    for (; *text != 0; ++text) {
+        if (!ReadLiteral(r, *text)) return false;
+    }
+    return true;
+}
+
+// %z: Z, or a sign, two digits of hours and two of minutes, with or without a
+// colon between them (or none at all).
+bool ReadOffset(Reading& r) {
+    const char16_t* const start = r.p;
+    int32_t offset = 0;
+    if (*r.p == u'Z' || *r.p == u'z') {
+        ++r.p;
+    } else {
+        if (*r.p != u'+' && *r.p != u'-') return Fail(r, start, Message::ExpectedOffset);
+        const bool west = *r.p == u'-';
+        ++r.p;
+        uint64_t hours = 0;
+        uint64_t minutes = 0;
+        const char16_t* const digits = r.p;
+        if (!ReadDigitRun(r, 2, nullptr, hours) || r.p != digits + 2 || hours > MaxOffsetHours) {
+            return Fail(r, start, Message::ExpectedOffset);
+        }
+        const char16_t* const colon = r.p;
+        if (*r.p == u':') ++r.p;
+        const char16_t* const minuteDigits = r.p;
+        if (ReadDigitRun(r, 2, nullptr, minutes)) {
+            if (r.p != minuteDigits + 2 || minutes > 59) return Fail(r, start, Message::ExpectedOffset);
+        } else {
+            r.p = colon;  // hours alone
+        }
+        offset = int32_t(hours * 3600 + minutes * 60) * (west ? -1 : 1);
+    }
+    if (r.offsetAt != nullptr && r.offset != offset) {
+        return Fail(r, start, Message::FieldDisagrees, u'z', offset / 60, r.offset / 60);
+    }
+    r.offsetAt = start;
+    r.offset = offset;
+    return true;
+}
+
+// %Z: the names of UTC; any other zone abbreviation may stand for several zones.
+bool ReadZoneName(Reading& r) {
+    const char16_t* const start = r.p;
+    char16_t name[4];
+    size_t n = 0;
+    while ((AsciiUpper(r.p[n]) >= u'A' && AsciiUpper(r.p[n]) <= u'Z')) {
+        if (n < 3) name[n] = AsciiUpper(r.p[n]);
+        ++n;
+    }
+    const bool utc = (n == 3 && ((name[0] == u'U' && name[1] == u'T' && name[2] == u'C') ||
+                                 (name[0] == u'G' && name[1] == u'M' && name[2] == u'T'))) ||
+                     (n == 1 && name[0] == u'Z');
+    if (!utc) return Fail(r, start, Message::AmbiguousZone);
+    r.p += n;
+    if (r.offsetAt != nullptr && r.offset != 0) return Fail(r, start, Message::FieldDisagrees, u'Z', 0, r.offset / 60);
+    r.offsetAt = start;
+    r.offset = 0;
+    return true;
+}
+
+// %#Z: the military letter of a whole-hour offset.
+bool ReadZoneLetter(Reading& r) {
+    const char16_t* const start = r.p;
+    const char16_t c = AsciiUpper(*r.p);
+    for (int i = 0; MilitaryZoneLetters[i] != 0; ++i) {
+        if (MilitaryZoneLetters[i] == c && c != 0) {
+            ++r.p;
+            const int32_t offset = (i - 12) * 3600;
+            if (r.offsetAt != nullptr && r.offset != offset) {
+                return Fail(r, start, Message::FieldDisagrees, u'Z', offset / 60, r.offset / 60);
+            }
+            r.offsetAt = start;
+            r.offset = offset;
+            return true;
+        }
+    }
+    return Fail(r, start, Message::ExpectedZoneLetter);
+}
+
+constexpr char16_t WeekdayLetters[] = u"UMTWRFS";  // by day of week, 0 = Sunday
+
+bool ReadWeekdayLetter(Reading& r) {
+    const char16_t* const start = r.p;
+    for (uint32_t i = 0; i < 7; ++i) {
+        if (AsciiUpper(*r.p) == WeekdayLetters[i]) {
+            ++r.p;
+            return Record(r, Field::Weekday, i, start, u'@');
+        }
+    }
+    return Fail(r, start, Message::ExpectedWeekdayLetter);
+}
+
+bool ReadFormatText(Reading& r, const char16_t* format, int depth);
+
+// The index of a locale's picture in ReadingNames, or -1 for another conversion.
+int PictureIndex(char16_t conversion, bool alternate) {
+    const int pair = conversion == u'x' ? 0 : conversion == u'X' ? 1 : conversion == u'c' ? 2 : -1;
+    return pair < 0 ? -1 : 2 * pair + (alternate ? 1 : 0);
+}
+
+// The conversion that writes each field alone, which an error of a composite
+// conversion names: %m, not %F; 0 for a field no conversion writes alone.
+struct FieldConversions {
+    char16_t conversion[FieldSlots];
+};
+
+constexpr FieldConversions MakeFieldConversions() {
+    FieldConversions table{};
+    for (const NumericConversion& entry : NumericConversions) {
+        if (table.conversion[size_t(entry.field)] == 0) table.conversion[size_t(entry.field)] = entry.conversion;
+    }
+    return table;
+}
+
+constexpr FieldConversions ConversionsOfFields = MakeFieldConversions();
+
+char16_t ConversionOfField(Field field, char16_t composite) {
+    const char16_t conversion = ConversionsOfFields.conversion[size_t(field)];
+    return conversion != 0 ? conversion : composite;
+}
+
+bool ReadPieces(Reading& r, const Piece (&pieces)[MaxPieces], bool english, char16_t composite) {
+    for (const Piece& piece : pieces) {
+        const char16_t by = ConversionOfField(piece.field, composite);
+        switch (piece.field) {
+            case Field::None: return true;
+            case Field::AbbrevMonthName:
+                if (!ReadMonthName(r, english, 0, by)) return false;
+                break;
+            case Field::Designator:
+                if (!ReadDesignator(r, by)) return false;
+                break;
+            default:
+                if (!ReadNumericField(r, piece.field, RomanRule::None, piece.pattern.pad == u' ', 0, by)) return false;
+                break;
+        }
+        if (!ReadLiteralText(r, piece.after)) return false;
+    }
+    return true;
+}
+
+// Reads what the conversion `conversion` with `flags` writes; `cut` is the most
+// units of a name that a padding clause lets through, or 0.
+bool ReadConversion(Reading& r, char16_t conversion, uint8_t flags, size_t cut, int depth) {
+    const bool alternate = (flags & AlternateFlag) != 0;
+    const bool english = (flags & EnglishFlag) != 0;
+    if (const NumericConversion* numeric = FindNumericConversion(conversion)) {
+        const NumberPattern pattern = alternate ? numeric->alternatePattern : numeric->pattern;
+        return ReadNumericField(r, numeric->field, numeric->roman, pattern.pad == u' ' || numeric->pattern.pad == u' ',
+                                flags, conversion);
+    }
+    if (const CompositeConversion* composite = FindCompositeConversion(conversion)) {
+        return ReadPieces(r, alternate ? composite->alternatePieces : composite->pieces, english, conversion);
+    }
+    const int picture = PictureIndex(conversion, alternate);
+    if (picture >= 0) {
+        const char16_t* text = r.names->pictures[picture];
+        if (text[0] == 0 || depth >= MaxPictureDepth) return Fail(r, r.p, Message::UnreadablePicture, conversion);
+        return ReadFormatText(r, text, depth + 1);
+    }
+    const char16_t* const start = r.p;
+    uint32_t index = 0;
+    switch (conversion) {
+        case u'a':
+        case u'A': {
+            // Under E and #, %a writes the first two letters of the English name.
+            const size_t letters = conversion == u'a' && english && alternate ? 2 : cut;
+            if (!ReadName(r, AbbrevDayNameIndex, DayNameIndex, 7, english, letters, index)) {
+                return Fail(r, start, Message::ExpectedDayName);
+            }
+            return Record(r, Field::Weekday, index, start, conversion);
+        }
+        case u'b':
+        case u'h':
+        case u'B': return ReadMonthName(r, english, cut, conversion);
+        case u'p':
+        case u'P': return ReadDesignator(r, conversion);
+        case u's': return ReadSeconds(r, flags);
+        case u'z': return ReadOffset(r);
+        case u'Z': return alternate ? ReadZoneLetter(r) : ReadZoneName(r);
+        case u'@': return ReadWeekdayLetter(r);
+        case u'n':
+        case u't': SkipWhite(r); return true;
+        default: return ReadLiteral(r, conversion);  // %% and every character without a conversion
+    }
+}
+
+// Whether a padding clause may follow the conversion, as the writer reads one.
+bool ClauseAllowed(char16_t conversion) {
+    if (FindNumericConversion(conversion) != nullptr || FindCompositeConversion(conversion) != nullptr) return true;
+    switch (conversion) {
+        case u'a': case u'A': case u'b': case u'h': case u'B': case u'p': case u'P': case u's':
+        case u'x': case u'X': case u'c': case u'z': case u'Z': case u'%': case u'@': return true;
+        default: return false;
+    }
+}
+
+// Whether the fill stands at `p`, and its units.
+bool FillAt(const char16_t* p, char32_t fill, size_t& units) {
+    units = fill > 0xFFFF ? 2 : 1;
+    return fill <= 0xFFFF ? p[0] == fill : p[0] == HighSurrogate(fill) && p[1] == LowSurrogate(fill);
+}
+
+// Reads a conversion written with a padding clause. A text shorter than the
+// clause's width was filled to it: aligned right or centred, with fill before the
+// text, aligned left or centred, with fill after it, and together exactly the
+// width. As the fill may also be a character the text begins with (a 0 before a
+// number), the fill before the text is tried from the most the width allows down
+// to none. A text that does not end the width so is one as wide as the clause or
+// wider, read without fill.
+bool ReadPadded(Reading& r, char16_t conversion, uint8_t flags, const PaddingClause& clause, int depth) {
+    const Reading before = r;
+    const char16_t* const start = r.p;
+    size_t available = 0;  // units of the text within the width
+    while (available < clause.width && start[available] != 0) ++available;
+    size_t units = 1;
+    size_t leading = 0;  // fill units at the start, leaving at least one unit of text
+    if (clause.alignment != Alignment::Left) {
+        while (leading + 1 < available && FillAt(start + leading, clause.fill, units)) leading += units;
+    }
+    if (available == clause.width && clause.width > 0) {
+        const char16_t* const end = start + clause.width;
+        for (size_t skip = leading + units; skip >= units;) {
+            skip -= units;
+            r = before;
+            r.p = start + skip;
+            if (!ReadConversion(r, conversion, flags, clause.maxLength, depth)) continue;
+            if (clause.alignment != Alignment::Right) {
+                while (r.p < end && FillAt(r.p, clause.fill, units)) r.p += units;
+            }
+            if (r.p == end) return true;
+        }
+    }
+    r = before;
+    return ReadConversion(r, conversion, flags, clause.maxLength, depth);
+}
+
+// Reads the text at the reading position with the format, conversion by
+// conversion.
+bool ReadFormatText(Reading& r, const char16_t* format, int depth) {
+    for (const char16_t* f = format; *f != 0; ++f) {
+        const char16_t unit = *f;
+        if (unit == u'%') {
+            const char16_t* const specifier = f;
+            uint8_t flags = 0;
+            for (uint8_t bit; (bit = ModifierFlagBit(*++f)) != 0;) flags = RecordFlag(flags, bit);
+            const char16_t conversion = *f;
+            if (conversion == 0) {
+                *r.error = ArgumentError{0, Message::FormatEndsInConversion, {}, format, specifier};
+                return false;
+            }
+            if (SurrogateClass(conversion) == 1 && SurrogateClass(f[1]) == 2) {
+                const char32_t c = CodePointOfPair(conversion, f[1]);
+                ++f;
+                if (!ReadLiteral(r, c)) return false;
+                continue;
+            }
+            PaddingClause clause;
+            const char16_t* clauseEnd = ClauseAllowed(conversion) ? ReadPaddingClause(f, clause) : nullptr;
+            if (clauseEnd != nullptr) {
+                if (!ReadPadded(r, conversion, flags, clause, depth)) return false;
+                f = clauseEnd;
+            } else if (!ReadConversion(r, conversion, flags, 0, depth)) {
+                return false;
+            }
+            continue;
+        }
+        char32_t c = unit;
+        if (unit == u'\\') {
+            c = DecodeEscape(f);
+            if (c == 0) {
+                if (*f == 0) break;
+                continue;
+            }
+        } else if (SurrogateClass(unit) == 1 && SurrogateClass(f[1]) == 2) {
+            c = CodePointOfPair(unit, f[1]);
+            ++f;
+        }
+        if (!ReadLiteral(r, c)) return false;
+        if (*f == 0) break;
+    }
+    return true;
+}
+
+// The day of the week, 0 = Sunday, of the first weekday field given; -1 for none.
+int32_t WeekdayGiven(const Reading& r) {
+    if (Given(r, Field::Weekday)) return int32_t(NumberRead(r, Field::Weekday));
+    if (Given(r, Field::IsoWeekday)) return int32_t(NumberRead(r, Field::IsoWeekday) % 7);
+    if (Given(r, Field::WeekdayFromOne)) return int32_t(NumberRead(r, Field::WeekdayFromOne) - 1);
+    return -1;
+}
+
+// A year of the century in the century given, or by the pivot.
+uint32_t FullYear(const Reading& r, uint32_t yearOfCentury) {
+    if (Given(r, Field::Century)) return NumberRead(r, Field::Century) * 100 + yearOfCentury;
+    if (Given(r, Field::CenturyFromOne)) return (NumberRead(r, Field::CenturyFromOne) - 1) * 100 + yearOfCentury;
+    return (yearOfCentury < CenturyPivot ? 2000 : 1900) + yearOfCentury;
+}
+
+// The day number of the date the fields give, the fields missing taken from
+// today or from their start; NoDayNumber with the error described.
+int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
+    uint32_t year = today.year;
+    bool yearGiven = true;
+    const char16_t* yearAt = r.at[size_t(Field::Year)];
+    if (Given(r, Field::Year)) {
+        year = NumberRead(r, Field::Year);
+    } else if (Given(r, Field::YearOfCentury)) {
+        year = FullYear(r, NumberRead(r, Field::YearOfCentury));
+        yearAt = r.at[size_t(Field::YearOfCentury)];
+    } else if (Given(r, Field::Century)) {
+        year = NumberRead(r, Field::Century) * 100;
+        yearAt = r.at[size_t(Field::Century)];
+    } else if (Given(r, Field::CenturyFromOne)) {
+        year = (NumberRead(r, Field::CenturyFromOne) - 1) * 100 + 1;
+        yearAt = r.at[size_t(Field::CenturyFromOne)];
+    } else {
+        yearGiven = false;
+    }
+    if (!IsYearInRange(year)) {
+        Fail(r, yearAt, Message::DateRange, MinYear, MaxYear);
+        return NoDayNumber;
+    }
+    const int32_t leap = IsLeapYear(int32_t(year));
+    const int32_t weekday = WeekdayGiven(r);
+
+    if (Given(r, Field::DayNumber)) return int32_t(NumberRead(r, Field::DayNumber));
+    if (Given(r, Field::Month) || Given(r, Field::Day)) {
+        const uint32_t month = Given(r, Field::Month) ? NumberRead(r, Field::Month) : yearGiven ? 1 : today.month;
+        const uint32_t day = Given(r, Field::Day) ? NumberRead(r, Field::Day) : 1;
+        const uint32_t days = uint32_t(DaysInMonth[month][leap]);
+        if (day > days) {
+            Fail(r, r.at[size_t(Field::Day)], Message::DayRange, days, day);
+            return NoDayNumber;
+        }
+        return DayNumberFromDate(year, month, day);
+    }
+    if (Given(r, Field::DayOfYear)) {
+        const uint32_t dayOfYear = NumberRead(r, Field::DayOfYear);
+        if (dayOfYear > uint32_t(365 + leap)) {
+            Fail(r, r.at[size_t(Field::DayOfYear)], Message::OrdinalDayRange, 365 + leap, dayOfYear);
+            return NoDayNumber;
+        }
+        return DayNumberFromDate(year, 1, 1) + int32_t(dayOfYear) - 1;
+    }
+    if (Given(r, Field::IsoWeek) || Given(r, Field::IsoYear) || Given(r, Field::IsoYearOfCentury)) {
+        uint32_t isoYear = year;
+        if (Given(r, Field::IsoYear)) {
+            isoYear = NumberRead(r, Field::IsoYear);
+        } else if (Given(r, Field::IsoYearOfCentury)) {
+            isoYear = FullYear(r, NumberRead(r, Field::IsoYearOfCentury));
+        }
+        const uint32_t week = Given(r, Field::IsoWeek) ? NumberRead(r, Field::IsoWeek) : 1;
+        const uint32_t weeks = IsoWeeksInYear(isoYear);
+        if (week > weeks) {
+            Fail(r, r.at[size_t(Field::IsoWeek)], Message::WeekRange, weeks, week);
+            return NoDayNumber;
+        }
+        const int32_t isoWeekday = weekday < 0 ? 1 : weekday == 0 ? 7 : weekday;
+        const int32_t newYear = DayNumberFromDate(isoYear, 1, 1);
+        if (newYear == NoDayNumber) {
+            Fail(r, r.at[size_t(Field::IsoYear)], Message::DateRange, MinYear, MaxYear);
+            return NoDayNumber;
+        }
+        return newYear + IsoWeekOneOffset(isoYear) + int32_t(week - 1) * 7 + isoWeekday - 1;
+    }
+    const int32_t newYear = DayNumberFromDate(year, 1, 1);
+    const int32_t newYearWeekday = newYear % 7;
+    if (Given(r, Field::SundayWeek)) {
+        // Week 1 begins on the year's first Sunday; a week alone is its Sunday.
+        const int32_t firstSunday = newYear + (7 - newYearWeekday) % 7;
+        return firstSunday + (int32_t(NumberRead(r, Field::SundayWeek)) - 1) * 7 + (weekday < 0 ? 0 : weekday);
+    }
+    if (Given(r, Field::MondayWeek)) {
+        const int32_t firstMonday = newYear + (8 - newYearWeekday) % 7;
+        return firstMonday + (int32_t(NumberRead(r, Field::MondayWeek)) - 1) * 7 + (weekday < 0 ? 0 : (weekday + 6) % 7);
+    }
+    if (yearGiven) return newYear;
+    const int32_t todayNumber = DayNumberFromDate(today.year, today.month, today.day);
+    // A day of the week alone is the next such day, today included, as date takes it.
+    if (weekday >= 0) return todayNumber + (weekday - todayNumber % 7 + 7) % 7;
+    return todayNumber;
+}
+
+// Every field given must be the one the moment writes.
+bool CheckFields(Reading& r, const DateTimeValue& value) {
+    for (size_t i = 0; i < FieldSlots; ++i) {
+        if (r.at[i] == nullptr) continue;
+        const Field field = Field(i);
+        const uint32_t read = r.number[i];
+        uint32_t actual = 0;
+        if (field == Field::Designator) {
+            actual = value.hour >= 12 ? 1 : 0;
+        } else {
+            actual = NumberOf(field, value);
+        }
+        if (read == actual) continue;
+        if (field == Field::Weekday || field == Field::IsoWeekday || field == Field::WeekdayFromOne) {
+            const uint32_t weekday = field == Field::Weekday ? read : field == Field::IsoWeekday ? read % 7 : read - 1;
+            return Fail(r, r.at[i], Message::WeekdayDisagrees, weekday, value.year, value.month, value.day,
+                        value.dayOfWeek);
+        }
+        return Fail(r, r.at[i], Message::FieldDisagrees, r.by[i], read, actual);
+    }
+    return true;
+}
+
+// Makes the moment from the fields read.
+bool Resolve(Reading& r, const ClockReading& clock, ReadMoment& moment) {
+    DateTimeValue value{};
+    const uint32_t millisecond = Given(r, Field::Millisecond) ? NumberRead(r, Field::Millisecond) : 0;
+    if (r.epochAt != nullptr) {
+        // Seconds since 1970 are the moment; the fields beside them are not checked.
+        DateTimeFromSeconds(r.epoch, value);
+        value.millisecond = uint16_t(millisecond);
+        moment = ReadMoment{value, 1};
+        return true;
+    }
+    const int32_t dayNumber = DayNumberOfFields(r, clock.local);
+    if (dayNumber == NoDayNumber) return false;
+    if (DateFromDayNumber(dayNumber, value) != 0) {
+        return Fail(r, r.text, Message::DateRange, MinYear, MaxYear);
+    }
+    if (Given(r, Field::Hour)) {
+        value.hour = uint16_t(NumberRead(r, Field::Hour));
+    } else {
+        const uint32_t pm = Given(r, Field::Designator) ? NumberRead(r, Field::Designator) : 0;
+        const uint32_t hour12 = Given(r, Field::Hour12) ? NumberRead(r, Field::Hour12) % 12 : 0;
+        value.hour = uint16_t(hour12 + 12 * pm);
+    }
+    value.minute = uint16_t(Given(r, Field::Minute) ? NumberRead(r, Field::Minute) : 0);
+    value.second = uint16_t(Given(r, Field::Second) ? NumberRead(r, Field::Second) : 0);
+    value.millisecond = uint16_t(millisecond);
+    if (!CheckFields(r, value)) return false;
+    if (r.offsetAt == nullptr) {
+        moment = ReadMoment{value, 0};
+        return true;
+    }
+    const int64_t seconds = SecondsOfDateTime(value) - r.offset;
+    DateTimeValue utc{};
+    if (DateTimeFromSeconds(seconds, utc) != 0) return Fail(r, r.offsetAt, Message::DateRange, MinYear, MaxYear);
+    utc.millisecond = value.millisecond;
+    moment = ReadMoment{utc, 1};
+    return true;
+}
+
+// Checks the specifiers of a format, or of a picture at `depth`.
+int32_t CheckFormatText(const char16_t* format, const char16_t* echo, const ReadingNames& names, int depth,
+                        ArgumentError& error) {
+    for (const char16_t* f = format; *f != 0; ++f) {
+        if (*f == u'\\') {
+            DecodeEscape(f);
+            if (*f == 0) break;
+            continue;
+        }
+        if (*f != u'%') continue;
+        const char16_t* const specifier = f;
+        uint8_t flags = 0;
+        for (uint8_t bit; (bit = ModifierFlagBit(*++f)) != 0;) flags = RecordFlag(flags, bit);
+        const char16_t* const at = depth == 0 ? specifier : echo;
+        if (*f == 0) {
+            error = ArgumentError{0, Message::FormatEndsInConversion, {}, depth == 0 ? format : echo,
+                                  depth == 0 ? specifier : echo};
+            return ArgumentFailed;
+        }
+        const int picture = PictureIndex(*f, (flags & AlternateFlag) != 0);
+        if (picture >= 0) {
+            const char16_t* text = names.pictures[picture];
+            if (text[0] == 0 || depth >= MaxPictureDepth ||
+                CheckFormatText(text, depth == 0 ? format : echo, names, depth + 1, error) != 0) {
+                error = ArgumentError{0, Message::UnreadablePicture, {*f}, depth == 0 ? format : echo, at};
+                return ArgumentFailed;
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void LoadReadingNames(ReadingNames& names) {
+    constexpr uint32_t Locales[2] = {platform::LocaleUserDefault, platform::LocaleEnglishUnitedStates};
+    for (size_t set = 0; set < 2; ++set) {
+        char16_t (*list)[ReadingNameCapacity] = names.names[set];
+        const uint32_t locale = Locales[set];
+        const int capacity = int(ReadingNameCapacity);
+        for (uint32_t day = 0; day < 7; ++day) {
+            const uint32_t mondayFirst = (day + 6) % 7;  // the Windows lists begin with Monday
+            list[AbbrevDayNameIndex + day][0] = 0;
+            list[DayNameIndex + day][0] = 0;
+            platform::ReadLocaleInfo(locale, platform::LocaleAbbrevDayName1 + mondayFirst,
+                                     list[AbbrevDayNameIndex + day], capacity);
+            platform::ReadLocaleInfo(locale, platform::LocaleDayName1 + mondayFirst, list[DayNameIndex + day],
+                                     capacity);
+        }
+        for (uint32_t month = 0; month < 12; ++month) {
+            list[AbbrevMonthNameIndex + month][0] = 0;
+            list[MonthNameIndex + month][0] = 0;
+            platform::ReadLocaleInfo(locale, platform::LocaleAbbrevMonthName1 + month,
+                                     list[AbbrevMonthNameIndex + month], capacity);
+            platform::ReadLocaleInfo(locale, platform::LocaleMonthName1 + month, list[MonthNameIndex + month],
+                                     capacity);
+        }
+        list[DesignatorIndex][0] = 0;
+        list[DesignatorIndex + 1][0] = 0;
+        platform::ReadLocaleInfo(locale, platform::LocaleAm, list[DesignatorIndex], capacity);
+        platform::ReadLocaleInfo(locale, platform::LocalePm, list[DesignatorIndex + 1], capacity);
+    }
+    names.nativeDigits[0] = 0;
+    const int digits = platform::ReadLocaleInfo(platform::LocaleUserDefault, platform::LocaleNativeDigits,
+                                                names.nativeDigits, 11);
+    if (digits < 11 || names.nativeDigits[0] == u'0') names.nativeDigits[0] = 0;
+
+    // %x, %#x, %X and %#X as the platform gives them; %c and %#c are the date,
+    // a space and the time, as the writer writes them.
+    constexpr int PictureCapacity = int(ReadingPictureCapacity);
+    char16_t (*pictures)[ReadingPictureCapacity] = names.pictures;
+    for (size_t i = 0; i < ReadingPictureCount; ++i) pictures[i][0] = 0;
+    platform::ReadLocalePicture(false, platform::DateShort, pictures[0], PictureCapacity);
+    platform::ReadLocalePicture(false, platform::DateLong, pictures[1], PictureCapacity);
+    platform::ReadLocalePicture(true, 0, pictures[2], PictureCapacity);
+    platform::ReadLocalePicture(true, platform::TimeNoMarker | platform::TimeForce24Hour, pictures[3],
+                               PictureCapacity);
+    for (size_t i = 0; i < 2; ++i) {
+        char16_t* c = pictures[4 + i];
+        const char16_t* date = pictures[i];
+        const char16_t* time = pictures[2];
+        if (date[0] == 0 || time[0] == 0) continue;
+        const size_t dateLength = TextLength(date);
+        if (dateLength + 1 + TextLength(time) + 1 > ReadingPictureCapacity) continue;
+        CopyBounded(c, ReadingPictureCapacity, date);
+        c[dateLength] = u' ';
+        CopyBounded(c + dateLength + 1, ReadingPictureCapacity - dateLength - 1, time);
+    }
+}
+
+int32_t CheckInputFormat(const char16_t* format, const ReadingNames& names, ArgumentError& error) {
+    if (format == nullptr || format[0] == 0) {
+        error = ArgumentError{0, Message::EmptyInputFormat, {}, nullptr, nullptr};
+        return ArgumentFailed;
+    }
+    return CheckFormatText(format, format, names, 0, error);
+}
+
+int32_t ReadWithFormat(const char16_t* text, const char16_t* format, const ReadingNames& names,
+                       const ClockReading& clock, ReadMoment& moment, ArgumentError& error) {
+    if (format == nullptr || format[0] == 0) {
+        error = ArgumentError{0, Message::EmptyInputFormat, {}, nullptr, nullptr};
+        return ArgumentFailed;
+    }
+    Reading r{};
+    r.text = text;
+    r.p = SkipWhiteSpace(text);
+    r.names = &names;
+    r.error = &error;
+    if (!ReadFormatText(r, format, 0)) return ArgumentFailed;
+    SkipWhite(r);
+    if (*r.p != 0) {
+        Fail(r, r.p, Message::ExpectedEnd);
+        return ArgumentFailed;
+    }
+    return Resolve(r, clock, moment) ? 0 : ArgumentFailed;
+}
+
+int32_t ReadWithFormats(const char16_t* text, const char16_t* const* formats, size_t count,
+                        const ReadingNames& names, const ClockReading& clock, ReadMoment& moment,
+                        ArgumentError& error) {
+    error = ArgumentError{0, Message::EmptyInputFormat, {}, nullptr, nullptr};
+    bool failed = false;
+    for (size_t i = 0; i < count; ++i) {
+        ArgumentError attempt;
+        if (ReadWithFormat(text, formats[i], names, clock, moment, attempt) == 0) return 0;
+        // The furthest reading tells most; a caret outside the text (a format's
+        // fault) tells least.
+        const bool inText = attempt.echo == text;
+        const bool bestInText = error.echo == text;
+        if (!failed || (inText && (!bestInText || attempt.caret > error.caret))) error = attempt;
+        failed = true;
+    }
     return ArgumentFailed;
 }
 
-int32_t ReadWithFormat(const char16_t* text, const char16_t*, const ReadingNames&, const ClockReading&, ReadMoment&,
-                       ArgumentError& error) {
-    error = ArgumentError{0, Message::ExpectedEnd, {}, text, text};
-    return ArgumentFailed;
-}
-
-int32_t ReadWithFormats(const char16_t* text, const char16_t* const*, size_t, const ReadingNames&,
-                        const ClockReading&, ReadMoment&, ArgumentError& error) {
-    error = ArgumentError{0, Message::ExpectedEnd, {}, text, text};
-    return ArgumentFailed;
-}
-
-int32_t ReadEpochSeconds(const char16_t* text, ReadMoment&, ArgumentError& error) {
-    error = ArgumentError{0, Message::ExpectedEnd, {}, text, text};
-    return ArgumentFailed;
+int32_t ReadEpochSeconds(const char16_t* text, ReadMoment& moment, ArgumentError& error) {
+    const char16_t* p = SkipWhiteSpace(text);
+    if (*p != u'@') return ParseNoRecord;
+    ++p;
+    const char16_t* const number = p;
+    const bool negative = *p == u'-';
+    if (*p == u'-' || *p == u'+') ++p;
+    // More digits than this cannot be a second of the calendar, whatever follows.
+    constexpr int MaxDigits = 18;
+    uint64_t magnitude = 0;
+    int digits = 0;
+    for (; IsAsciiDigit(*p); ++p, ++digits) {
+        if (digits < MaxDigits) magnitude = magnitude * 10 + uint64_t(*p - u'0');
+    }
+    if (digits == 0) {
+        error = ArgumentError{0, Message::BadSeconds, {}, text, p};
+        return ArgumentFailed;
+    }
+    // The fraction in nanoseconds, as far as it goes.
+    uint64_t nanoseconds = 0;
+    if (*p == u'.' || *p == u',') {
+        ++p;
+        uint64_t scale = 100000000;
+        for (; IsAsciiDigit(*p); ++p, scale /= 10) nanoseconds += uint64_t(*p - u'0') * scale;
+    }
+    const char16_t* const end = SkipWhiteSpace(p);
+    if (*end != 0) {
+        error = ArgumentError{0, Message::ExpectedEnd, {}, text, end};
+        return ArgumentFailed;
+    }
+    if (digits > MaxDigits) {
+        error = ArgumentError{0, Message::DateRange, {MinYear, MaxYear}, text, number};
+        return ArgumentFailed;
+    }
+    int64_t seconds = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    // A moment before 1970 with a fraction lies in the second before its digits.
+    if (negative && nanoseconds > 0) {
+        seconds -= 1;
+        nanoseconds = 1000000000 - nanoseconds;
+    }
+    DateTimeValue value{};
+    if (seconds < FirstSecond || seconds > LastSecond || DateTimeFromSeconds(seconds, value) != 0) {
+        error = ArgumentError{0, Message::SecondsRange, {FirstSecond, LastSecond, seconds}, text, number};
+        return ArgumentFailed;
+    }
+    value.millisecond = uint16_t(nanoseconds / 1000000);
+    moment = ReadMoment{value, 1};
+    return 0;
 }
 
 }  // namespace horalux

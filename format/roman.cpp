@@ -18,8 +18,6 @@ constexpr char16_t RomanDigits[3][10][5] = {
     {u"", u"I", u"II", u"III", u"IV", u"V", u"VI", u"VII", u"VIII", u"IX"},
 };
 
-// 9999 is the longest numeral: nine "M" and "CMXCIX".
-constexpr size_t MaxRomanLength = 15;
 static_assert(MaxRomanLength < SpecifierCapacity, "a Roman numeral and its NUL fit the specifier buffer");
 
 // By n mod 10 where the teens do not apply; every other digit takes "th".

@@ -134,6 +134,9 @@ def message_patterns():
         source = f.read()
     block = source[source.index("MessageTexts[] = {"):]
     block = block[:block.index("};")]
+    # The messages of texts read with input formats: no argument of the plug-in
+    # gives them.
+    block = block.split("// Only a front end that reads texts with input formats")[0]
     patterns = {}
     for literal in re.findall(r'u"((?:[^"\\]|\\.)*)"', block):
         if not literal or literal in TOOL_ONLY:
