@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "format/reader.h"
 #include "horalux/types.h"
 #include "platform/test_platform.h"
 #include "plugin/plugin.h"
@@ -247,6 +248,33 @@ TEST_F(NoHeapCalls, NoCallTakesMemoryInOtherZonesAndLocales) {
             ExpectNoHeap(horalux::safety::VariedArguments[0], false);
             ExpectNoHeap(horalux::safety::VariedArguments[2], false);
         }
+    }
+}
+
+// Reading a text with input formats, the ones that fail included, and epoch
+// seconds: the names are loaded before, once, as a front end loads them.
+TEST_F(NoHeapCalls, NoReadingTakesMemory) {
+    using namespace horalux;
+    static ReadingNames names;
+    LoadReadingNames(names);
+    ClockReading clock{};
+    platform::ReadLocalTime(clock.local);
+    platform::ReadSystemTime(clock.utc);
+    const char16_t* const formats[] = {u"%d/%b/%Y:%H:%M:%S %z", u"%A %?d %B %OY", u"%G-W%V-%u %r",
+                                       u"%s", u"%d{{5:*}} %B{{.3}} %~Y %#Z"};
+    const char16_t* const texts[] = {u"05/Mar/2024:13:05:09 +0100", u"Tuesday 5th March MMXXIV",
+                                     u"2024-W10-2 01:05:09 PM", u"1709643909", u"***05 Mar 2024 A",
+                                     u"Tuesday 2024-03-06", u"05/Foo/2024", u"", u"@-1.5", u"@x"};
+    for (const char16_t* text : texts) {
+        ReadMoment moment{};
+        ArgumentError error{};
+        const Counts counts = CountDuring([&] {
+            ReadWithFormats(text, formats, sizeof formats / sizeof formats[0], names, clock, moment, error);
+            ReadEpochSeconds(text, moment, error);
+            CheckInputFormat(text, names, error);
+        });
+        EXPECT_EQ(counts.allocations, 0);
+        EXPECT_EQ(counts.releases, 0);
     }
 }
 

@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "format/reader.h"
 #include "horalux/types.h"
 #include "host/wide_format.h"
 #include "platform/test_platform.h"
@@ -137,6 +139,52 @@ TEST(Threads, ConcurrentCallsOnTheTestPlatform) {
 TEST(Threads, ConcurrentCallsOnTheCLibraryPlatform) {
     ASSERT_EQ(horalux::platform::InstalledTestPlatform(), nullptr);
     ExpectTheResultsOfOneThread();
+}
+
+// Readings on many threads at once share one record of names, which they only
+// read, and give what one thread gives.
+TEST(Threads, ConcurrentReadings) {
+    using namespace horalux;
+    static ReadingNames names;
+    LoadReadingNames(names);
+    const ClockReading clock{{2024, 3, 2, 5, 13, 5, 9, 250}, {2024, 3, 2, 5, 18, 5, 9, 250}};
+    const char16_t* const formats[] = {u"%d/%b/%Y:%H:%M:%S %z", u"%A %?d %B %OY", u"%s"};
+    const char16_t* const texts[] = {u"05/Mar/2024:13:05:09 +0100", u"Tuesday 5th March MMXXIV", u"1709643909",
+                                     u"Tuesday 2024-03-06"};
+    struct Read {
+        int32_t status;
+        ReadMoment moment;
+        int64_t caret;
+    };
+    auto readAll = [&](Read (&out)[4]) {
+        for (size_t i = 0; i < 4; ++i) {
+            ArgumentError error{};
+            out[i] = Read{ReadWithFormats(texts[i], formats, 3, names, clock, out[i].moment, error), out[i].moment,
+                          error.caret == nullptr ? -1 : error.caret - texts[i]};
+        }
+    };
+    Read expected[4] = {};
+    readAll(expected);
+    std::atomic<int> differing{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 200; ++round) {
+                Read got[4] = {};
+                readAll(got);
+                for (size_t i = 0; i < 4; ++i) {
+                    if (got[i].status != expected[i].status || got[i].caret != expected[i].caret ||
+                        std::memcmp(&got[i].moment, &expected[i].moment, sizeof got[i].moment) != 0) {
+                        ++differing;
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(differing.load(), 0);
+    EXPECT_EQ(expected[0].status, 0);
+    EXPECT_NE(expected[3].status, 0);
 }
 
 }  // namespace
