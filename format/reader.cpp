@@ -634,7 +634,8 @@ int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
         yearGiven = false;
     }
     if (!IsYearInRange(year)) {
-        Fail(r, yearAt, Message::DateRange, MinYear, MaxYear);
+        // A year from a clock outside the calendar stands at no field.
+        Fail(r, yearAt != nullptr ? yearAt : r.text, Message::DateRange, MinYear, MaxYear);
         return NoDayNumber;
     }
     const int32_t leap = IsLeapYear(int32_t(year));
@@ -675,7 +676,8 @@ int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
         const int32_t isoWeekday = weekday < 0 ? 1 : weekday == 0 ? 7 : weekday;
         const int32_t newYear = DayNumberFromDate(isoYear, 1, 1);
         if (newYear == NoDayNumber) {
-            Fail(r, r.at[size_t(Field::IsoYear)], Message::DateRange, MinYear, MaxYear);
+            const char16_t* at = r.at[size_t(Field::IsoYear)];
+            Fail(r, at != nullptr ? at : r.at[size_t(Field::IsoYearOfCentury)], Message::DateRange, MinYear, MaxYear);
             return NoDayNumber;
         }
         return newYear + IsoWeekOneOffset(isoYear) + int32_t(week - 1) * 7 + isoWeekday - 1;
@@ -898,7 +900,7 @@ int32_t ReadWithFormats(const char16_t* text, const char16_t* const* formats, si
 
 int32_t ReadEpochSeconds(const char16_t* text, ReadMoment& moment, ArgumentError& error) {
     const char16_t* p = SkipWhiteSpace(text);
-    if (*p != u'@') return ParseNoRecord;
+    if (*p != u'@') return NoEpochSeconds;
     ++p;
     const char16_t* const number = p;
     const bool negative = *p == u'-';

@@ -67,11 +67,14 @@ int32_t ReadWithFormats(const char16_t* text, const char16_t* const* formats, si
                         const ReadingNames& names, const ClockReading& clock, ReadMoment& moment,
                         ArgumentError& error);
 
+// What ReadEpochSeconds returns for a text that does not begin with '@'.
+constexpr int32_t NoEpochSeconds = 1;
+
 // Reads "@SECONDS" as date reads it: '@', an optional sign, decimal digits and an
 // optional fraction after '.' or ',', white space around it allowed. The moment
-// is UTC, its millisecond cut from the fraction. Returns 0, ParseNoRecord when
-// the text does not begin with '@', or ArgumentFailed with the error described
-// (a moment outside the years 1601 to 9999 among them).
+// is UTC, its millisecond cut from the fraction. Returns 0, NoEpochSeconds when
+// the text does not begin with '@' (after white space), or ArgumentFailed with
+// the error described (a moment outside the years 1601 to 9999 among them).
 int32_t ReadEpochSeconds(const char16_t* text, ReadMoment& moment, ArgumentError& error);
 
 }  // namespace horalux

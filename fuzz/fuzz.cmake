@@ -1,5 +1,5 @@
 # The libFuzzer targets (clang), with AddressSanitizer and UndefinedBehaviorSanitizer:
-# the whole call, the date-time parser and the padding clause, each on the test
+# the whole call, the date-time parser, the padding clause and input formats, each on the test
 # platform and the capturing host, and the zone rules. fuzz/run builds and runs them.
 set(HORALUX_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 foreach(target horalux_core horalux_plugin host_core horalux_platform_native)
@@ -7,7 +7,7 @@ foreach(target horalux_core horalux_plugin host_core horalux_platform_native)
 endforeach()
 target_link_options(horalux-host PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
 
-foreach(name call parser padding)
+foreach(name call parser padding reader)
   add_executable(fuzz_${name} fuzz/${name}_fuzzer.cpp tests/support/host_capture.cpp host/wide_format.cpp)
   target_link_libraries(fuzz_${name} PRIVATE horalux_plugin horalux_core horalux_platform_native)
   target_include_directories(fuzz_${name} PRIVATE include ${PROJECT_SOURCE_DIR})

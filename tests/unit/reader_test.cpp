@@ -250,7 +250,7 @@ TEST(EpochSeconds, ReadAsDateReadsThem) {
         {u"@-1.25", 0, "1969-12-31 23:59:58.750 w3"},
         {u"@-11644473600", 0, "1601-01-01 00:00:00.000 w1"},
         {u"@253402300799.999", 0, "9999-12-31 23:59:59.999 w5"},
-        {u"1709643909", ParseNoRecord, ""},
+        {u"1709643909", NoEpochSeconds, ""},
         {u"@", ArgumentFailed, "Bad seconds since 1970"},
         {u"@12x", ArgumentFailed, "Syntax error (expected the end of the date and time)"},
         {u"@-11644473601", ArgumentFailed,
