@@ -11,6 +11,7 @@
 #include "format/call.h"
 #include "format/engine.h"
 #include "format/facts.h"
+#include "format/reader.h"
 #include "horalux/text.h"
 #include "horalux/types.h"
 #include "horalux/utf8.h"
@@ -108,12 +109,16 @@ void Complain(const std::u16string& text) {
     standardError.Flush();
 }
 
-int UsageError(const std::u16string& text) {
-    Complain(text);
+int UsageHint() {
     standardError.Put(u"Try 'horalux --help' for more information.");
     standardError.EndLine();
     standardError.Flush();
     return ExitUsage;
+}
+
+int UsageError(const std::u16string& text) {
+    Complain(text);
+    return UsageHint();
 }
 
 // Outside text as a message shows it, its controls escaped. `rawBytes`: the text
@@ -211,24 +216,10 @@ bool SameMoment(const DateTimeValue& a, const DateTimeValue& b) {
            a.second == b.second && a.millisecond == b.millisecond;
 }
 
-// Writes `value` through the format string `formatText`. A date tool writes a
-// local value in the zone in force at that value, found by the zone's own rules
-// for that date (where the plug-in keeps the zone in force now); a local time
-// that the zone skips is an error, and so is a result that would not fit whole.
-bool WriteValue(const DateTimeValue& value, int32_t utc, const char16_t* formatText, const Place& place) {
-    platform::ZoneInForce found;
-    const platform::ZoneInForce* zone = nullptr;
-    if (utc == 0) {
-        // Now is found from the instant itself, which also tells the two
-        // occurrences of a repeated hour apart.
-        zone = SameMoment(value, clock.local) ? &zoneNow : platform::FindZoneAtLocalTime(value, found);
-        if (zone == nullptr) {
-            ArgumentError error{0, Message::SkippedLocalTime, {value.year, value.month, value.day, value.hour,
-                                                              value.minute}, nullptr, nullptr};
-            WriteArgumentError(error, place);
-            return false;
-        }
-    }
+// Writes `value` through the format string `formatText` with `zone` in force, or
+// in UTC (`utc` 1, no zone). A result that would not fit whole is an error.
+bool WriteInZone(const DateTimeValue& value, int32_t utc, const platform::ZoneInForce* zone,
+                 const char16_t* formatText, const Place& place) {
     bool cut = false;
     const int64_t length = FormatDateTime(result, formatText, value, utc,
                                           WritingRules{EscapedPercent::Once, zone}, &cut);
@@ -243,16 +234,69 @@ bool WriteValue(const DateTimeValue& value, int32_t utc, const char16_t* formatT
     return true;
 }
 
-// Writes the moment named by `dateTime` through the format string.
+// Writes `value` through the format string `formatText`. A date tool writes a
+// local value in the zone in force at that value, found by the zone's own rules
+// for that date (where the plug-in keeps the zone in force now); a local time
+// that the zone skips is an error.
+bool WriteValue(const DateTimeValue& value, int32_t utc, const char16_t* formatText, const Place& place) {
+    platform::ZoneInForce found;
+    const platform::ZoneInForce* zone = nullptr;
+    if (utc == 0) {
+        // Now is found from the instant itself, which also tells the two
+        // occurrences of a repeated hour apart.
+        zone = SameMoment(value, clock.local) ? &zoneNow : platform::FindZoneAtLocalTime(value, found);
+        if (zone == nullptr) {
+            ArgumentError error{0, Message::SkippedLocalTime, {value.year, value.month, value.day, value.hour,
+                                                              value.minute}, nullptr, nullptr};
+            WriteArgumentError(error, place);
+            return false;
+        }
+    }
+    return WriteInZone(value, utc, zone, formatText, place);
+}
+
+// Writes an instant, `seconds` since 1970 and `millisecond`, through the format
+// string as the local time it is, with the zone in force at it: the instant
+// tells a repeated hour apart, and no local time is skipped.
+bool WriteInstant(int64_t seconds, uint16_t millisecond, const Place& place) {
+    DateTimeValue local;
+    platform::ZoneInForce zone;
+    if (!platform::FindLocalTimeAt(seconds, millisecond, local, zone)) {
+        // TODO message
+        return false;
+    }
+    return WriteInZone(local, 0, &zone, format, place);
+}
+
+// The names and pictures of the locale that -i reads with, loaded once a run
+// and only when -i is given; too large a record for the stack.
+ReadingNames readingNames;
+// The input formats of -i, in the order given; none reads as the plug-in reads.
+std::vector<const char16_t*> inputFormats;
+
+// Writes the moment named by `dateTime` through the format string. Read with
+// the input formats, or as "@SECONDS", a moment in UTC is written as the local
+// time it is; the plug-in's own date-times keep their UTC marker.
 bool WriteDateTime(const char16_t* dateTime, const Place& place) {
-    DateTimeValue value = {};
-    int32_t utc = 0;
+    ReadMoment moment = {};
     ArgumentError error;
-    if (ReadDateTimeText(dateTime, value, utc, error, &clock) != 0) {
+    int32_t code = 0;
+    if (!inputFormats.empty()) {
+        code = ReadWithFormats(dateTime, inputFormats.data(), inputFormats.size(), readingNames, clock, moment,
+                               error);
+    } else {
+        code = ReadEpochSeconds(dateTime, moment, error);
+        if (code == ParseNoRecord) {  // TODO
+            code = ReadDateTimeText(dateTime, moment.value, moment.utc, error, &clock);
+            if (code == 0) return WriteValue(moment.value, moment.utc, format, place);
+        }
+    }
+    if (code != 0) {
         WriteArgumentError(error, place);
         return false;
     }
-    return WriteValue(value, utc, format, place);
+    if (moment.utc == 0) return WriteValue(moment.value, 0, format, place);
+    return WriteInstant(SecondsOfDateTime(moment.value), moment.value.millisecond, place);
 }
 
 // The lines of an input, read in large blocks. A line that cannot be a date-time
@@ -393,6 +437,36 @@ int WriteArgumentText(const std::u16string& text) {
     return WriteValue(value, utc, format, Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
 }
 
+// -r: the file's last modification time, as date -r writes it.
+int WriteModificationTime(const Argument& path) {
+    int64_t seconds = 0;
+    uint16_t millisecond = 0;
+    std::u16string error;
+    if (!system::ReadModificationTime(path, seconds, millisecond, error)) {
+        Complain(Shown(path) + u": " + error);
+        return ExitBadInput;
+    }
+    return WriteInstant(seconds, millisecond, Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
+}
+
+// -i: each input format must be one that reads, before any text is read with
+// it. A fault is a usage error, shown with a caret in the format.
+int CheckInputFormats(const std::vector<const Argument*>& formats) {
+    for (const Argument* argument : formats) {
+        if (!Acceptable(*argument, u"the input format")) return ExitBadInput;
+    }
+    LoadReadingNames(readingNames);
+    for (const Argument* argument : formats) {
+        ArgumentError error;
+        if (CheckInputFormat(argument->text.c_str(), readingNames, error) != 0) {
+            WriteArgumentError(error, Place{nullptr, 0});
+            return UsageHint();
+        }
+        inputFormats.push_back(argument->text.c_str());
+    }
+    return ExitSuccess;
+}
+
 void WriteHelp() {
     Output& out = standardOutput;
     const char16_t* const lines[] = {
@@ -403,6 +477,12 @@ void WriteHelp() {
         u"  -d, --date=DATETIME  write DATETIME instead of now",
         u"  -f, --file=FILE      write each DATETIME of FILE, one a line; - reads",
         u"                         standard input",
+        u"  -i, --input-format=IFORMAT",
+        u"                       read the DATETIME of -d or each line of -f with",
+        u"                         IFORMAT, written as a FORMAT; given more than",
+        u"                         once, each in turn until one reads all of it",
+        u"  -r, --reference=FILE",
+        u"                       write the last modification time of FILE",
         u"  -t, --text=TEXT      write TEXT as @HORALUX[TEXT] does: DATETIME, a comma",
         u"                         or semicolon, and FORMAT",
         u"  -u, --utc            take UTC as the local zone",
@@ -412,7 +492,11 @@ void WriteHelp() {
         u"DATETIME is * (now), ** (now in UTC), +N or -N (today plus N days),",
         u"YYYY-MM-DD, YYYY-Www-D (ISO week date) or YYYY-DDD (ordinal date); each of",
         u"the last four may be followed by a time of day, after T or a blank, hh:mm,",
-        u"hh:mm:ss or hh:mm:ss.fff, and by Z or UTC for a UTC value.",
+        u"hh:mm:ss or hh:mm:ss.fff, and by Z or UTC for a UTC value. DATETIME may",
+        u"also be @SECONDS, seconds since 1970-01-01 00:00 UTC with an optional sign",
+        u"and fraction, which is written as the local time it is. With -i, DATETIME",
+        u"is read with IFORMAT instead, and a time read in UTC or with an offset is",
+        u"written as the local time it is.",
         u"",
         u"A + before FORMAT is dropped, as date drops it: +%F is %F. A FORMAT that",
         u"begins with a plus sign begins with \\+ (or ++).",
@@ -466,7 +550,7 @@ void WriteVersion() {
     }
 }
 
-enum class Mode { Now, Date, File, Text };
+enum class Mode { Now, Date, File, Reference, Text };
 
 struct Options {
     bool utc = false;
@@ -474,6 +558,7 @@ struct Options {
     bool version = false;
     Mode mode = Mode::Now;
     const Argument* value = nullptr;  // the date-time, file or argument text
+    std::vector<const Argument*> inputFormats;
     std::vector<const Argument*> operands;
 };
 
@@ -484,8 +569,9 @@ struct LongOption {
 };
 
 constexpr LongOption LongOptions[] = {
-    {u"date", u'd', true},     {u"file", u'f', true},  {u"text", u't', true},    {u"utc", u'u', false},
-    {u"universal", u'u', false}, {u"help", u'h', false}, {u"version", u'v', false},
+    {u"date", u'd', true},      {u"file", u'f', true},      {u"input-format", u'i', true},
+    {u"reference", u'r', true}, {u"text", u't', true},      {u"utc", u'u', false},
+    {u"universal", u'u', false}, {u"help", u'h', false},    {u"version", u'v', false},
 };
 
 // Records one option; a value, when it takes one, in `value`. Returns an error
@@ -495,10 +581,16 @@ std::u16string Apply(Options& options, char16_t option, const Argument* value) {
         case u'u': options.utc = true; return u"";
         case u'h': options.help = true; return u"";
         case u'v': options.version = true; return u"";
+        case u'i': options.inputFormats.push_back(value); return u"";
         default: break;
     }
-    const Mode mode = option == u'd' ? Mode::Date : option == u'f' ? Mode::File : Mode::Text;
-    if (options.mode != Mode::Now && options.mode != mode) return u"the options -d, -f and -t are mutually exclusive";
+    const Mode mode = option == u'd'   ? Mode::Date
+                      : option == u'f' ? Mode::File
+                      : option == u'r' ? Mode::Reference
+                                       : Mode::Text;
+    if (options.mode != Mode::Now && options.mode != mode) {
+        return u"the options -d, -f, -r and -t are mutually exclusive";
+    }
     options.mode = mode;
     options.value = value;
     return u"";
@@ -588,7 +680,7 @@ std::u16string ReadOptions(const std::vector<Argument>& arguments, Options& opti
                 options.utc = true;
                 continue;
             }
-            if (option != u'd' && option != u'f' && option != u't') {
+            if (option != u'd' && option != u'f' && option != u'i' && option != u'r' && option != u't') {
                 const std::u16string letter = text.substr(j, SurrogateClass(option) == 1 ? 2 : 1);
                 return u"invalid option -- '" + Shown(letter, !argument.valid) + u"'";
             }
@@ -618,6 +710,11 @@ int RunOptions(const Options& options) {
         WriteVersion();
         return ExitSuccess;
     }
+    // -i reads the date-times of -d and -f; the argument text of -t stays the
+    // plug-in's, and -r and now read none.
+    if (!options.inputFormats.empty() && options.mode != Mode::Date && options.mode != Mode::File) {
+        return UsageError(u"the option -i applies only to -d and -f");
+    }
     // As with date, -u makes UTC the local zone, whatever the mode.
     if (options.utc) platform::TakeUtcAsLocalZone();
     ReadClock();
@@ -628,6 +725,10 @@ int RunOptions(const Options& options) {
     }
     if (options.operands.empty()) return UsageError(u"missing FORMAT");
     if (options.operands.size() > 1) return UsageError(u"extra operand '" + Shown(*options.operands[1]) + u"'");
+    if (!options.inputFormats.empty()) {
+        const int status = CheckInputFormats(options.inputFormats);
+        if (status != ExitSuccess) return status;
+    }
     const Argument& operand = *options.operands[0];
     // One + before the format, as date takes it, is not part of the format.
     const Argument formatArgument =
@@ -639,6 +740,7 @@ int RunOptions(const Options& options) {
             if (!Acceptable(*options.value, u"the date-time")) return ExitBadInput;
             return WriteDateTime(options.value->text.c_str(), Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
         case Mode::File: return WriteEachLine(*options.value);
+        case Mode::Reference: return WriteModificationTime(*options.value);
         default: return WriteValue(clock.local, 0, format, Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
     }
 }

@@ -1,5 +1,5 @@
 // What the command-line tool needs of the operating system: its arguments, the
-// standard streams and input files. tool/system_posix.cpp implements it for Linux
+// standard streams, input files and the times of files. tool/system_posix.cpp implements it for Linux
 // (UTF-8 everywhere), tool/system_windows.cpp for Windows consoles (UTF-16
 // arguments, UTF-16 to a console and UTF-8 to a file or pipe).
 #pragma once
@@ -59,6 +59,11 @@ bool OpenInput(const Argument& path, Input& input, std::u16string& error);
 // described in `error`. A console on Windows gives its text as UTF-8.
 long ReadInput(Input& input, char* bytes, size_t capacity, std::u16string& error);
 void CloseInput(Input& input);
+
+// The last modification time of the file (or folder) named by `path` as given:
+// seconds since 1970 and the millisecond within the second, the fraction below
+// it dropped. False with what went wrong in `error`.
+bool ReadModificationTime(const Argument& path, int64_t& seconds, uint16_t& millisecond, std::u16string& error);
 
 }  // namespace system
 }  // namespace horalux::tool

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -68,6 +69,20 @@ Argument ArgumentOf(const char* bytes) {
     return argument;
 }
 
+// The name of a file as its argument gives it: UTF-8, the stray bytes kept.
+std::string NameBytes(const Argument& path) {
+    std::string name;
+    for (const char16_t* p = path.text.c_str(); *p != 0;) {
+        if (!path.valid && IsRawByteUnit(*p)) {
+            name.push_back(char(*p++ & 0xFF));
+            continue;
+        }
+        char encoded[4];
+        name.append(encoded, size_t(EncodeUtf8(NextCodePoint(p), encoded)));
+    }
+    return name;
+}
+
 }  // namespace
 
 const char16_t* LineEnd() { return u"\n"; }
@@ -85,17 +100,7 @@ bool OpenInput(const Argument& path, Input& input, std::u16string& error) {
     input.standardInput = path.text == u"-";
     int fd = 0;
     if (!input.standardInput) {
-        // The bytes of the argument, the stray ones included.
-        std::string name;
-        for (const char16_t* p = path.text.c_str(); *p != 0;) {
-            if (!path.valid && IsRawByteUnit(*p)) {
-                name.push_back(char(*p++ & 0xFF));
-                continue;
-            }
-            char encoded[4];
-            name.append(encoded, size_t(EncodeUtf8(NextCodePoint(p), encoded)));
-        }
-        fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open(NameBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             error = ErrorText(errno);
             return false;
@@ -118,6 +123,18 @@ long ReadInput(Input& input, char* bytes, size_t capacity, std::u16string& error
 
 void CloseInput(Input& input) {
     if (!input.standardInput) close(int(input.handle));
+}
+
+bool ReadModificationTime(const Argument& path, int64_t& seconds, uint16_t& millisecond, std::u16string& error) {
+    struct stat status;
+    if (stat(NameBytes(path).c_str(), &status) != 0) {
+        error = ErrorText(errno);
+        return false;
+    }
+    // tv_nsec is [0, 999999999] also before 1970, so the division floors.
+    seconds = int64_t(status.st_mtim.tv_sec);
+    millisecond = uint16_t(status.st_mtim.tv_nsec / 1000000);
+    return true;
 }
 
 }  // namespace horalux::tool::system

@@ -3,6 +3,7 @@
 // handle; input files as UTF-8, a console's typing read as UTF-16.
 #include <windows.h>
 
+#include "calendar/calendar.h"
 #include "horalux/utf8.h"
 #include "tool/system.h"
 
@@ -121,6 +122,20 @@ long ReadInput(Input& input, char* bytes, size_t capacity, std::u16string& error
 
 void CloseInput(Input& input) {
     if (!input.standardInput) CloseHandle(reinterpret_cast<HANDLE>(input.handle));
+}
+
+bool ReadModificationTime(const Argument& path, int64_t& seconds, uint16_t& millisecond, std::u16string& error) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t*>(path.text.c_str()), GetFileExInfoStandard, &data)) {
+        error = LastErrorText();
+        return false;
+    }
+    // A FILETIME counts 100 ns from 1 January 1601, the calendar's day 1.
+    const uint64_t ticks = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    const uint64_t milliseconds = ticks / 10000;  // [0, 2^64 / 10^4)
+    seconds = int64_t(milliseconds / 1000) - int64_t(UnixEpochDayNumber - 1) * SecondsPerDay;
+    millisecond = uint16_t(milliseconds % 1000);
+    return true;
 }
 
 }  // namespace horalux::tool::system

@@ -7,7 +7,8 @@ runner checks and then reads as LF.
 Text is str (UTF-8 on the way in and out) or bytes where the bytes matter. In
 arguments and expected text, {file} stands for the path of the case's input file
 as the tool is given it, and {folder} for the folder that holds it, where
-`file_name` (bytes) puts the same input under a name of the case's own.
+`file_name` (bytes) puts the same input under a name of the case's own, and
+`mtime` (nanoseconds since 1970) sets the last modification time of both.
 `windows` holds what differs on Windows (the zone names and the system's own
 error texts); `native_only` marks what Windows cannot be given (arguments that
 are not UTF-8, a locale chosen by LC_TIME or LANG alone) or done to it
@@ -27,6 +28,10 @@ TOO_LONG_LINE = "2024-03-05" + " " * 8182
 
 # A Monday afternoon, read alike by horalux and GNU date.
 DATE_TIME = "2024-02-05T13:00"
+
+# An instant as horalux and GNU date write it, the zone's name after the bar.
+INSTANT_FORMAT = "%F %T.%L %z %s"
+DATE_INSTANT_FORMAT = "+%F %T.%3N %z %s"
 
 CASES = [
     # Each invocation form
@@ -175,7 +180,14 @@ CASES = [
     dict(name="a value for an option that takes none", args=["--utc=yes", "%F"], status=2,
          err="horalux: option '--utc' doesn't allow an argument\n" + USAGE_HINT),
     dict(name="two date options", args=["-d", "*", "-f", "-", "%F"], status=2,
-         err="horalux: the options -d, -f and -t are mutually exclusive\n" + USAGE_HINT),
+         err="horalux: the options -d, -f, -r and -t are mutually exclusive\n" + USAGE_HINT),
+    dict(name="a file's time and a date", args=["-r", "{file}", "-d", "*", "%F"], status=2,
+         err="horalux: the options -d, -f, -r and -t are mutually exclusive\n" + USAGE_HINT),
+    # -i reads the date-times of -d and -f only: -t keeps the plug-in's text, -r and
+    # now read none.
+    *[dict(name="-i with " + name, args=["-i", "%F", *given], status=2,
+           err="horalux: the option -i applies only to -d and -f\n" + USAGE_HINT)
+      for name, given in [("no date-time", ["%F"]), ("-t", ["-t", "*,%F"]), ("-r", ["-r", "{file}", "%F"])]],
     # -u makes UTC the local zone, whatever TZ says, in every mode
     dict(name="-u with a date-time", env=dict(TZ="Europe/Paris"), args=["-u", "-d", "2024-07-01T12:00", "%F %T %z %Z %s"],
          out="2024-07-01 12:00:00 +0000 UTC 1719835200\n"),
@@ -210,6 +222,23 @@ CASES = [
     dict(name="/? is the help on Windows", args=["/?"], out="/?\n", windows=dict(out_regex=HELP_REGEX)),
     dict(name="/? after -- is a format", args=["-d", "2024-03-05", "--", "/?"], out="/?\n"),
     dict(name="version", args=["--version"], out_regex=r"horalux 0\.90\.21\.1\nCopyright .*\n(.*\n)*"),
+
+    # An instant, from -d @SECONDS or the time of a file, written in the local
+    # zone as date writes it
+    *[dict(name=" ".join(given) + " in " + zone, env=dict(TZ=zone), args=[*given, INSTANT_FORMAT + "|%Z"],
+           mtime=mtime, out=out + "|" + name + "\n", date=[*given, DATE_INSTANT_FORMAT + "|%Z"],
+           windows=dict(out=out + "|" + windows_name + "\n"))
+      for zone, given, mtime, out, name, windows_name in [
+          ("Europe/Paris", ("-r", "{file}"), 1709643909_123456789, "2024-03-05 14:05:09.123 +0100 1709643909",
+           "CET", "Central Europe Standard Time"),
+          ("America/New_York", ("--reference={file}",), -1_500_000_000, "1969-12-31 18:59:58.500 -0500 -2",
+           "EST", "Eastern Standard Time"),
+          ("Asia/Kolkata", ("-u", "-r", "{file}"), 1719828000_999999999, "2024-07-01 10:00:00.999 +0000 1719828000",
+           "UTC", "UTC"),
+      ]],
+    dict(name="the time of a file that is not there", args=["-r", "{file}.missing", "%F"], status=1,
+         err="horalux: {file}.missing: No such file or directory\n",
+         windows=dict(err_regex=r"horalux: .*\.missing: .+\n")),
 
     # The zone and the locale of the environment
     dict(name="a half-hour zone", env=dict(TZ="Asia/Kolkata"), args=["-d", "1970-01-01T05:30", "%z %#Z %s"],
@@ -263,6 +292,10 @@ CASES = [
          err="horalux: {folder}/dates\\xFF.txt:2: Month must be 1 - 12: 13\n", native_only=True),
     dict(name="a missing file whose name is not UTF-8", args=["--file", b"{file}\xc3", "%F"], status=1,
          err="horalux: {file}\\xC3: No such file or directory\n", native_only=True),
+    dict(name="the time of a file whose name is not UTF-8", args=["-r", b"{folder}/dates\xff.txt", "%F %T.%L"],
+         file_name=b"dates\xff.txt", mtime=1709643909_123456789, out="2024-03-05 13:05:09.123\n", native_only=True),
+    dict(name="the time of a missing file whose name would drive the terminal", args=["-r", b"{file}\x1b[2J\xc3", "%F"],
+         status=1, err="horalux: {file}\\x1B[2J\\xC3: No such file or directory\n", native_only=True),
     dict(name="a full disk", args=["-d", "2024-03-05", "%F"], stdout="/dev/full", status=1,
          err="horalux: write error: No space left on device\n", native_only=True),
 ]

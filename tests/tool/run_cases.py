@@ -46,9 +46,14 @@ def run_case(case, command, windows, locales, folder):
     file_path = os.path.join(folder, "input.txt")
     with open(file_path, "wb") as f:
         f.write(case.get("file", b""))
+    inputs = [file_path]
     if "file_name" in case:
-        with open(os.path.join(os.fsencode(folder), case["file_name"]), "wb") as f:
+        inputs.append(os.path.join(os.fsencode(folder), case["file_name"]))
+        with open(inputs[-1], "wb") as f:
             f.write(case.get("file", b""))
+    if case.get("mtime") is not None:
+        for path in inputs:
+            os.utime(path, ns=(case["mtime"], case["mtime"]))
     # Windows sees the Linux file system through drive Z:.
     given_path = "Z:" + file_path.replace("/", "\\") if windows else file_path
     given_folder = given_path.rsplit("\\" if windows else "/", 1)[0]
@@ -96,8 +101,8 @@ def run_case(case, command, windows, locales, folder):
         problems.append(f"standard error {error[:300]!r}, "
                         f"expected {substitute(expected.get('err', ''), given_path, given_folder)[:300]!r}")
     if "date" in case and not windows:
-        reference = subprocess.run([DATE] + case["date"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   env=environment, timeout=120)
+        reference = subprocess.run([DATE] + [substitute(encode(a), file_path, folder) for a in case["date"]],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, timeout=120)
         written = reference.stdout.decode(case.get("date_charset", "utf-8"), "backslashreplace")
         if reference.returncode != 0 or written != expected.get("out", ""):
             problems.append(f"GNU date writes {written[:300]!r} (exit status {reference.returncode}), "
