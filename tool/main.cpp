@@ -257,12 +257,13 @@ bool WriteValue(const DateTimeValue& value, int32_t utc, const char16_t* formatT
 
 // Writes an instant, `seconds` since 1970 and `millisecond`, through the format
 // string as the local time it is, with the zone in force at it: the instant
-// tells a repeated hour apart, and no local time is skipped.
+// tells a repeated hour apart, and no local time is skipped. An instant of the
+// calendar's first or last hours can be a local time outside it.
 bool WriteInstant(int64_t seconds, uint16_t millisecond, const Place& place) {
     DateTimeValue local;
     platform::ZoneInForce zone;
     if (!platform::FindLocalTimeAt(seconds, millisecond, local, zone)) {
-        // TODO message
+        WriteArgumentError(ArgumentError{0, Message::DateRange, {MinYear, MaxYear}, nullptr, nullptr}, place);
         return false;
     }
     return WriteInZone(local, 0, &zone, format, place);
@@ -286,7 +287,7 @@ bool WriteDateTime(const char16_t* dateTime, const Place& place) {
                                error);
     } else {
         code = ReadEpochSeconds(dateTime, moment, error);
-        if (code == ParseNoRecord) {  // TODO
+        if (code == NoEpochSeconds) {
             code = ReadDateTimeText(dateTime, moment.value, moment.utc, error, &clock);
             if (code == 0) return WriteValue(moment.value, moment.utc, format, place);
         }

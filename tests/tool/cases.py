@@ -183,6 +183,9 @@ CASES = [
          err="horalux: the options -d, -f, -r and -t are mutually exclusive\n" + USAGE_HINT),
     dict(name="a file's time and a date", args=["-r", "{file}", "-d", "*", "%F"], status=2,
          err="horalux: the options -d, -f, -r and -t are mutually exclusive\n" + USAGE_HINT),
+    dict(name="an input format that cannot read, before any line is read",
+         args=["-i", "%F", "--input-format=%F%", "-f", "-", "%F"], stdin=b"2024-03-05\n", status=2,
+         err="horalux: The input format ends inside a conversion\n\n%F%\n  ^\n" + USAGE_HINT),
     # -i reads the date-times of -d and -f only: -t keeps the plug-in's text, -r and
     # now read none.
     *[dict(name="-i with " + name, args=["-i", "%F", *given], status=2,
@@ -229,6 +232,15 @@ CASES = [
            mtime=mtime, out=out + "|" + name + "\n", date=[*given, DATE_INSTANT_FORMAT + "|%Z"],
            windows=dict(out=out + "|" + windows_name + "\n"))
       for zone, given, mtime, out, name, windows_name in [
+          ("Europe/Paris", ("-d", "@1709643909"), None, "2024-03-05 14:05:09.000 +0100 1709643909",
+           "CET", "Central Europe Standard Time"),
+          # The first 02:30 of the hour that comes twice, which no local time names.
+          ("Europe/Paris", ("-d", "@1729989000"), None, "2024-10-27 02:30:00.000 +0200 1729989000",
+           "CEST", "Central Europe Daylight Time"),
+          ("America/New_York", ("-d", "@-1.5"), None, "1969-12-31 18:59:58.500 -0500 -2",
+           "EST", "Eastern Standard Time"),
+          ("Asia/Kolkata", ("--date= @1709643909,1239 ",), None, "2024-03-05 18:35:09.123 +0530 1709643909",
+           "IST", "India Standard Time"),
           ("Europe/Paris", ("-r", "{file}"), 1709643909_123456789, "2024-03-05 14:05:09.123 +0100 1709643909",
            "CET", "Central Europe Standard Time"),
           ("America/New_York", ("--reference={file}",), -1_500_000_000, "1969-12-31 18:59:58.500 -0500 -2",
@@ -236,9 +248,39 @@ CASES = [
           ("Asia/Kolkata", ("-u", "-r", "{file}"), 1719828000_999999999, "2024-07-01 10:00:00.999 +0000 1719828000",
            "UTC", "UTC"),
       ]],
+    *[dict(name="seconds out of range: " + seconds, args=["-d", seconds, "%F"], status=1,
+           err=f"horalux: Seconds since 1970 must be -11644473600 - 253402300799: {seconds[1:]}\n\n{seconds}\n ^\n")
+      for seconds in ["@253402300800", "@-11644473601"]],
+    dict(name="seconds whose local time is out of range", env=dict(TZ="America/New_York"),
+         args=["-d", "@-11644473600", "%F"], status=1, err="horalux: Date out of range: the years are 1601 - 9999\n"),
+    dict(name="seconds among the plug-in's date-times in lines", env=dict(TZ="Europe/Paris"),
+         args=["-f", "-", "%F %T %z"],
+         stdin=b"@0\n @1709643909 \n@1709643909x\n2024-03-05T13:05Z\n", status=1,
+         out="1970-01-01 01:00:00 +0100\n2024-03-05 14:05:09 +0100\n2024-03-05 13:05:00 +0000\n",
+         err="horalux: (standard input):3: Syntax error (expected the end of the date and time)\n\n"
+             "@1709643909x\n           ^\n"),
+    dict(name="the argument text of -t reads no seconds", args=["-t", "@0,%F"], status=1,
+         err="horalux: Bad year\n\n@0,%F\n^\n"),
     dict(name="the time of a file that is not there", args=["-r", "{file}.missing", "%F"], status=1,
          err="horalux: {file}.missing: No such file or directory\n",
          windows=dict(err_regex=r"horalux: .*\.missing: .+\n")),
+
+    # -i: the date-time of -d or of each line read with the input formats, in
+    # turn; a moment in UTC is written in the local zone, as date writes a
+    # date-time with an offset
+    *[dict(name="-i " + " -i ".join(formats) + " reads " + text, env=dict(TZ="Europe/Paris"),
+           args=[*(a for f in formats for a in ("-i", f)), "-d", text, "%F %T %z %s"], out=out,
+           **(dict(date=["-d", text, "+%F %T %z %s"]) if by_date else {}))
+      for formats, text, out, by_date in [
+          (["%d/%m/%Y %H:%M"], "05/03/2024 13:05", "2024-03-05 13:05:00 +0100 1709640300\n", False),
+          (["%F %T %z"], "2024-07-01 12:00:00 +0000", "2024-07-01 14:00:00 +0200 1719835200\n", True),
+          (["%F", "@%s"], "@1709643909", "2024-03-05 14:05:09 +0100 1709643909\n", True),
+      ]],
+    dict(name="lines read with the first input format that reads them",
+         args=["-i", "%F %T", "-i", "%d.%m.%Y", "-f", "{file}", "%F %T"],
+         file=b"2024-03-05 13:05:09\n05.03.2024\n2024-03-05 13:05\n2024-03-06 00:00:00\n", status=1,
+         out="2024-03-05 13:05:09\n2024-03-05 00:00:00\n2024-03-06 00:00:00\n",
+         err='horalux: {file}:3: Expected ":"\n\n2024-03-05 13:05\n                ^\n'),
 
     # The zone and the locale of the environment
     dict(name="a half-hour zone", env=dict(TZ="Asia/Kolkata"), args=["-d", "1970-01-01T05:30", "%z %#Z %s"],
@@ -294,8 +336,11 @@ CASES = [
          err="horalux: {file}\\xC3: No such file or directory\n", native_only=True),
     dict(name="the time of a file whose name is not UTF-8", args=["-r", b"{folder}/dates\xff.txt", "%F %T.%L"],
          file_name=b"dates\xff.txt", mtime=1709643909_123456789, out="2024-03-05 13:05:09.123\n", native_only=True),
-    dict(name="the time of a missing file whose name would drive the terminal", args=["-r", b"{file}\x1b[2J\xc3", "%F"],
-         status=1, err="horalux: {file}\\x1B[2J\\xC3: No such file or directory\n", native_only=True),
+    dict(name="the time of a missing file whose name would drive the terminal",
+         args=["-r", b"{file}\x1b[2J\xc3", "%F"], status=1,
+         err="horalux: {file}\\x1B[2J\\xC3: No such file or directory\n", native_only=True),
+    dict(name="an input format that is not UTF-8", args=[b"-i%F\xff", "-d", "2024-03-05", "%F"], status=1,
+         err="horalux: invalid UTF-8 in the input format\n", native_only=True),
     dict(name="a full disk", args=["-d", "2024-03-05", "%F"], stdout="/dev/full", status=1,
          err="horalux: write error: No space left on device\n", native_only=True),
 ]
