@@ -9,9 +9,11 @@ For each zone of the table and each of its date-times, `date -d` (run in the
 same zone, one run a date-time, so that a repeated hour is resolved as a
 single `date` run resolves it) and `horalux -d` must agree on the offset, the
 zone's name and the seconds since 1970, or both refuse a local time that the
-zone skips. The expectations come from `date` at test time, so the test passes
-whatever day it runs. A seeded sweep of random date-times through `horalux -f`
-checks the same against `date`.
+zone skips. The instant that date names, given back as -d @SECONDS, must be
+written as the same line, and the instants an hour before and after it as
+date writes them (the other occurrence of a repeated hour among them). The expectations come from `date` at test time, so
+the test passes whatever day it runs. A seeded sweep of random date-times
+through `horalux -f`, and of their instants, checks the same against `date`.
 
 Under Wine the names are the Windows zone's own, so the offset and seconds are
 compared, and the name must be the daylight one exactly when date's zone is on
@@ -139,20 +141,27 @@ def main():
                 if status != 1 or out != "" or "No such local time" not in err:
                     fail(zone, text, f"date refuses it; horalux gave {status} {out!r} {err!r}")
                 continue
-            if status != 0:
-                fail(zone, text, f"horalux failed with {status}: {err!r}; date says {expected}")
-                continue
-            got = out.rstrip("\n")
-            if not args.wine:
-                if got != expected:
-                    fail(zone, text, f"horalux {got!r}, date {expected!r}")
-                continue
-            # F, T, z and s as date writes them; the name is Windows'.
-            words, expected_words = got.split(" "), expected.split(" ")
-            if words[:3] + words[-1:] != expected_words[:3] + expected_words[-1:]:
-                fail(zone, text, f"horalux {got!r}, date {expected!r}")
-            elif ("Daylight" in got) != daylight(zone, expected):
-                fail(zone, text, f"horalux {got!r} names the other half of the year than date {expected!r}")
+            seconds = int(expected.split(" ")[-1])
+            givens = [(text, expected, (status, out, err))]
+            for instant in (f"@{seconds}", f"@{seconds - 3600}", f"@{seconds + 3600}"):
+                line = expected if instant == f"@{seconds}" else date_says(zone, instant)
+                if line is not None and 1601 <= int(line.split("-")[0]) <= 9999:
+                    givens.append((instant, line, horalux(zone, ["-d", instant, FORMAT])))
+            for given, expected, (status, out, err) in givens:
+                if status != 0:
+                    fail(zone, given, f"horalux failed with {status}: {err!r}; date says {expected}")
+                    continue
+                got = out.rstrip("\n")
+                if not args.wine:
+                    if got != expected:
+                        fail(zone, given, f"horalux {got!r}, date {expected!r}")
+                    continue
+                # F, T, z and s as date writes them; the name is Windows'.
+                words, expected_words = got.split(" "), expected.split(" ")
+                if words[:3] + words[-1:] != expected_words[:3] + expected_words[-1:]:
+                    fail(zone, given, f"horalux {got!r}, date {expected!r}")
+                elif ("Daylight" in got) != daylight(zone, expected):
+                    fail(zone, given, f"horalux {got!r} names the other half of the year than date {expected!r}")
 
     if args.locales and not args.wine:
         # A locale whose time picture shows the zone (%Z in Egypt's %X).
@@ -186,6 +195,14 @@ def main():
             for text in texts:
                 if by_horalux.get(text) != by_date.get(text) and by_horalux.get(text) != date_says(zone, text):
                     fail(zone, text, f"sweep: horalux {by_horalux.get(text)!r}, date {date_says(zone, text)!r}")
+            # Each instant date names is written as date writes it, a repeated
+            # hour told apart by the instant.
+            lines = dates.splitlines()
+            instants = "".join("@" + line.split(" ")[-1] + "\n" for line in lines).encode()
+            _, out, _ = horalux(zone, ["-f", "-", FORMAT], instants)
+            for line, got in zip(lines, out.splitlines() + [None] * len(lines)):
+                if got != line:
+                    fail(zone, "@" + line.split(" ")[-1], f"sweep: horalux {got!r}, date {line!r}")
     if failures:
         print(f"{failures} differences")
         return 1
