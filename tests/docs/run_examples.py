@@ -26,7 +26,8 @@ import sys
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 COMMANDS = {
     "wine": re.compile(r"^\$ ((?:[A-Z_]+=\S+ )*)\./horalux( .*)?$"),
-    "native": re.compile(r"^\$ ((?:[A-Z_]+=\S+ )*)(printf '[^']*' \| )?horalux( .*)?$"),
+    "native": re.compile(r"^\$ ((?:[A-Z_]+=\S+ )*)(printf '[^']*' \| |touch -d '[^']*' \S+ && )?"
+                         r"((?:[A-Z_]+=\S+ )*)horalux( .*)?$"),
 }
 
 
