@@ -148,10 +148,17 @@ if(HORALUX_TESTS)
   add_test(NAME locale_race COMMAND ${PROJECT_SOURCE_DIR}/tests/tools/locale_race.sh $<TARGET_FILE:horalux_tool>)
 endif()
 
-# Every example of the native tool in the manual and in the manual page.
+# Every example of the native tool in the manual and in the manual page. The
+# sanitizers' runtime cannot start beside faketime's library, which holds today
+# still for the examples that take it; those are left out there.
 if(HORALUX_TESTS)
+  set(HORALUX_EXAMPLES_CLOCK)
+  if(HORALUX_SANITIZE)
+    set(HORALUX_EXAMPLES_CLOCK --no-faketime)
+  endif()
   add_test(NAME docs_tool_examples
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/run_examples.py --native ${CMAKE_BINARY_DIR}
+            ${HORALUX_EXAMPLES_CLOCK}
             ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/reference.md ${HORALUX_MAN_PAGE}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(docs_tool_examples PROPERTIES FIXTURES_REQUIRED tool_locales)

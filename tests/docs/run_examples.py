@@ -16,6 +16,11 @@ Usage: run_examples.py FILE...                 the examples of ./horalux
        run_examples.py --native BUILD FILE...  the examples of horalux, with
                                                BUILD/horalux first on the path
                                                and the locales of BUILD/locales
+       run_examples.py --native BUILD --no-faketime FILE...
+                                               the same without the examples
+                                               behind faketime, whose library
+                                               the sanitizers' runtime cannot
+                                               start beside
 (exit status 1 when any example differs)
 """
 import os
@@ -27,7 +32,7 @@ TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))
 COMMANDS = {
     "wine": re.compile(r"^\$ ((?:[A-Z_]+=\S+ )*)\./horalux( .*)?$"),
     "native": re.compile(r"^\$ ((?:[A-Z_]+=\S+ )*)(printf '[^']*' \| |touch -d '[^']*' \S+ && )?"
-                         r"((?:[A-Z_]+=\S+ )*)horalux( .*)?$"),
+                         r"((?:[A-Z_]+=\S+ )*)(faketime \S+ )?horalux( .*)?$"),
 }
 
 
@@ -110,14 +115,22 @@ def main(arguments):
         environment["PATH"] = build + os.pathsep + environment.get("PATH", "")
         environment["LOCPATH"] = os.path.join(build, "locales")
         environment["LC_ALL"] = "C.UTF-8"
+    faketime = True
+    if arguments[:1] == ["--no-faketime"]:
+        faketime = False
+        arguments = arguments[1:]
     failures = 0
     count = 0
+    skipped = 0
     for path in arguments:
         for number, command, expected in examples(path, COMMANDS[kind]):
+            if not faketime and re.search(r"\bfaketime ", command):
+                skipped += 1
+                continue
             count += 1
             if not run_and_compare(f"{path}:{number}", f"$ {command}", ["sh", "-c", command], environment, expected):
                 failures += 1
-    print(f"{count} examples, {failures} differ")
+    print(f"{count} examples, {failures} differ" + (f", {skipped} behind faketime skipped" if skipped else ""))
     return 1 if failures or count == 0 else 0
 
 
