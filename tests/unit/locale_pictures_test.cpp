@@ -1,0 +1,380 @@
+// The locale's pictures as formats of the language: the translators of the
+// Windows picture letters and of strftime's pictures, case by case, and the
+// pictures that ReadLocalePicture gives, which must write exactly what
+// FormatLocaleDate and FormatLocaleTime write, on the test platform and in the
+// C library's locale that LC_ALL names (CTest runs that group in several).
+#include <gtest/gtest.h>
+
+#include <locale.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "format/engine.h"
+#include "platform/pictures.h"
+#include "platform/test_platform.h"
+#include "tests/support/host_capture.h"
+#include "tests/support/platform_fixture.h"
+
+namespace {
+
+namespace platform = horalux::platform;
+using horalux::DateTimeValue;
+using horalux::testsupport::Utf8;
+
+constexpr uint32_t NoMarker = platform::TimeNoMarker;
+constexpr uint32_t Force24 = platform::TimeForce24Hour;
+
+// ---- The Windows picture letters ---------------------------------------------
+
+struct LettersCase {
+    const char16_t* picture;
+    bool time;
+    uint32_t timeFlags;
+    bool genitiveMonths;
+    const char16_t* format;  // nullptr: no format reads the picture back
+};
+
+const LettersCase LettersCases[] = {
+    // Dates: every run of every letter.
+    {u"M/d/yyyy", false, 0, false, u"%#m/%#d/%Y"},
+    {u"dddd, MMMM d, yyyy", false, 0, false, u"%A, %B %#d, %Y"},
+    {u"dd/MM/yy", false, 0, false, u"%d/%m/%y"},
+    {u"ddd MMM yyyyy", false, 0, false, u"%a %b %Y"},
+    {u"ddddd MMMMM yyy", false, 0, false, u"%A %B %Y"},
+    {u"yyyy\u5e74M\u6708d\u65e5dddd", false, 0, false, u"%Y\u5e74%#m\u6708%#d\u65e5%A"},
+    {u"d\u200f/M\u200f/yyyy", false, 0, false, u"%#d\u200f/%#m\u200f/%Y"},
+    // The time's letters are text in a date, and the date's in a time.
+    {u"d h:m:s t", false, 0, false, u"%#d h:m:s t"},
+    {u"H 'at' d M y g", true, 0, false, u"%#H at d M y g"},
+    // Quoted text, two quotes for one inside it, none outside.
+    {u"dddd, d 'de' MMMM 'de' yyyy", false, 0, false, u"%A, %#d de %B de %Y"},
+    {u"'It''s' d", false, 0, false, u"It's %#d"},
+    {u"d''M", false, 0, false, u"%#d%#m"},
+    {u"d'''M", false, 0, false, u"%#d'M"},
+    {u"'yyyy", false, 0, false, u"yyyy"},
+    {u"d'", false, 0, false, u"%#d"},
+    // What the language reads as more than text is escaped.
+    {u"d%M\\yy", false, 0, false, u"%#d%%%#m\\\\%y"},
+    {u"d{{5}}", false, 0, false, u"%#d\\-{{5}}"},
+    {u"'{'d'{'", false, 0, false, u"{%#d\\-{"},
+    {u"d {", false, 0, false, u"%#d {"},
+    // Times.
+    {u"h:mm:ss tt", true, 0, false, u"%#I:%M:%S %p"},
+    {u"HH:mm:ss", true, 0, false, u"%H:%M:%S"},
+    {u"hhh:mmm:sss ttt", true, 0, false, u"%I:%M:%S %p"},
+    {u"tt h:m:s", true, 0, false, u"%p %#I:%#M:%#S"},
+    // A 24-hour clock turns the 12-hour letters into the 24-hour ones.
+    {u"h:mm:ss tt", true, Force24, false, u"%#H:%M:%S %p"},
+    {u"hh:mm", true, Force24, false, u"%H:%M"},
+    // Without the marker: the text that joins it to the field before goes, and
+    // after it all but the unquoted spaces up to the next field.
+    {u"h:mm:ss tt", true, NoMarker, false, u"%#I:%M:%S"},
+    {u"h:mm:ss tt", true, NoMarker | Force24, false, u"%#H:%M:%S"},
+    {u"tt h:mm:ss", true, NoMarker | Force24, false, u" %#H:%M:%S"},
+    {u"h:mm:ss' X 'tt", true, NoMarker, false, u"%#I:%M:%S"},
+    {u"h 'h' mm tt ss", true, NoMarker, false, u"%#I h %M %S"},
+    {u"tt : h", true, NoMarker, false, u"  %#I"},
+    {u"tt ' x ' h", true, NoMarker, false, u"  %#I"},
+    {u"tt\t\u00a0 h", true, NoMarker, false, u" %#I"},
+    {u"h tt 'a' tt m", true, NoMarker, false, u"%#I %#M"},
+    {u"h:mm t", true, NoMarker, false, u"%#I:%M"},
+    {u"h%tt", true, NoMarker, false, u"%#I"},
+    {u"tt", true, NoMarker, false, u""},
+    // Genitive month names are the language's names only away from a day number.
+    {u"d MMMM yyyy", false, 0, false, u"%#d %B %Y"},
+    {u"MMMM yyyy", false, 0, true, u"%B %Y"},
+    {u"dddd MMM", false, 0, true, u"%A %b"},
+    // What the language does not write.
+    {u"d MMMM yyyy", false, 0, true, nullptr},
+    {u"MMM dd", false, 0, true, nullptr},
+    {u"y/M/d", false, 0, false, nullptr},
+    {u"gg yyyy", false, 0, false, nullptr},
+    {u"g", false, 0, false, nullptr},
+    {u"h:mm t", true, 0, false, nullptr},
+    {u"h:mm t", true, Force24, false, nullptr},
+};
+
+TEST(WindowsPictureLetters, TranslateIntoTheLanguage) {
+    for (const LettersCase& c : LettersCases) {
+        SCOPED_TRACE(Utf8(c.picture) + (c.time ? " (time, flags " + std::to_string(c.timeFlags) + ")" : " (date)") +
+                     (c.genitiveMonths ? " with genitive names" : ""));
+        char16_t buffer[128];
+        std::fill(std::begin(buffer), std::end(buffer), u'?');
+        const platform::WindowsPictureRules rules = {c.time, c.timeFlags, c.genitiveMonths};
+        const int units = platform::TranslateWindowsPicture(c.picture, rules, buffer, 128);
+        EXPECT_EQ(Utf8(buffer), c.format == nullptr ? "" : Utf8(c.format));
+        EXPECT_EQ(units, c.format == nullptr ? 0 : int(std::char_traits<char16_t>::length(c.format)) + 1);
+    }
+}
+
+// ---- strftime's pictures -----------------------------------------------------
+
+const platform::StrftimeLocale EnglishUs = {u"%m/%d/%Y", u"%r", u"%a %d %b %Y %r %Z", u"%I:%M:%S %p",
+                                            platform::StrftimeDesignators::Named};
+// A 24-hour locale without designators, as hy_AM: its %X is "%r", and its %r the
+// C library's own picture.
+const platform::StrftimeLocale NoDesignators = {u"%m/%d/%y", u"%r", u"%a %d %b %Y %r", u"",
+                                                platform::StrftimeDesignators::Empty};
+const platform::StrftimeLocale OneDesignator = {u"%d.%m.%Y", u"%T", u"%c", u"%I:%M %p",
+                                                platform::StrftimeDesignators::OneEmpty};
+// Pictures that call on themselves, and pictures that could not be read.
+const platform::StrftimeLocale Circular = {u"%x", u"%c", u"%X", u"%r", platform::StrftimeDesignators::Named};
+const platform::StrftimeLocale Unread = {nullptr, nullptr, nullptr, nullptr, platform::StrftimeDesignators::Named};
+
+struct StrftimeCase {
+    const char16_t* picture;
+    const platform::StrftimeLocale* locale;
+    const char16_t* format;  // nullptr: no format reads the picture back
+};
+
+const StrftimeCase StrftimeCases[] = {
+    // The conversions the two languages share.
+    {u"%a %A %b %B %C %d %D %e %F %g %G %H %I %j %k %l %m %M %n %R %s %S %t %T %u %U %V %w %W %y %Y %z %Z",
+     &EnglishUs,
+     u"%a %A %b %B %C %d %D %e %F %g %G %H %I %j %k %l %m %M %n %R %s %S %t %T %u %U %V %w %W %y %Y %z %Z"},
+    {u"%h %%", &EnglishUs, u"%b %%"},
+    {u"%Y\u5e74%m\u6708%d\u65e5 %H\u6642%M\u5206%S\u79d2", &EnglishUs,
+     u"%Y\u5e74%m\u6708%d\u65e5 %H\u6642%M\u5206%S\u79d2"},
+    // The flags of padding.
+    {u"%-d/%-m/%y %-e %-H %-I %-k %-l %-M %-S %-j %-U %-V %-W %-y", &EnglishUs,
+     u"%#d/%#m/%y %#e %#H %#I %#k %#l %#M %#S %#j %#U %#V %#W %#y"},
+    {u"%_d %_e %_H %_I %_k %_l", &EnglishUs, u"%e %e %k %l %k %l"},
+    {u"%0d %0e %0H %0I %0k %0l %0m", &EnglishUs, u"%d %d %H %I %H %I %m"},
+    {u"%-Y %_Y %0C %-G %_u %-w", &EnglishUs, u"%Y %Y %C %G %u %w"},
+    {u"%-_d %_-d", &EnglishUs, u"%e %#d"},
+    // The locale's pictures, within pictures.
+    {u"%x", &EnglishUs, u"%m/%d/%Y"},
+    {u"%X", &EnglishUs, u"%I:%M:%S %p"},
+    {u"%c", &EnglishUs, u"%a %d %b %Y %I:%M:%S %p %Z"},
+    {u"%X", &NoDesignators, u"%I:%M:%S "},
+    {u"%P|%p", &NoDesignators, u"|"},
+    {u"%p", &OneDesignator, nullptr},
+    {u"%x %T", &OneDesignator, u"%d.%m.%Y %T"},
+    {u"%x", &Circular, nullptr},
+    {u"%X", &Circular, nullptr},
+    {u"%d", &Unread, u"%d"},
+    {u"%x", &Unread, nullptr},
+    {u"%r", &Unread, nullptr},
+    // Text, escaped where the language would read more.
+    {u"100% \\ {", &EnglishUs, nullptr},
+    {u"100%% \\ { %d{{3}} %d {", &EnglishUs, u"100%% \\\\ { %d\\-{{3}} %d {"},
+    // Eras, alternative digits and forms, widths, case, and what strftime does not know.
+    {u"%d/%m/%Ey", &EnglishUs, nullptr},
+    {u"%EC", &EnglishUs, nullptr},
+    {u"%Ex", &EnglishUs, nullptr},
+    {u"%OH", &EnglishUs, nullptr},
+    {u"%Od", &EnglishUs, nullptr},
+    {u"%OB", &EnglishUs, nullptr},
+    {u"%^a", &EnglishUs, nullptr},
+    {u"%#Z", &EnglishUs, nullptr},
+    {u"%10Y", &EnglishUs, nullptr},
+    {u"%+Y", &EnglishUs, nullptr},
+    {u"%_m", &EnglishUs, nullptr},
+    {u"%-g", &EnglishUs, nullptr},
+    {u"%-a", &EnglishUs, nullptr},
+    {u"%-x", &EnglishUs, nullptr},
+    {u"%-p", &EnglishUs, nullptr},
+    {u"%q", &EnglishUs, nullptr},
+    {u"%d %", &EnglishUs, nullptr},
+    {u"%d %-", &EnglishUs, nullptr},
+};
+
+TEST(StrftimePictures, TranslateIntoTheLanguage) {
+    for (const StrftimeCase& c : StrftimeCases) {
+        SCOPED_TRACE(Utf8(c.picture));
+        char16_t buffer[256];
+        std::fill(std::begin(buffer), std::end(buffer), u'?');
+        const int units = platform::TranslateStrftimePicture(c.picture, *c.locale, buffer, 256);
+        EXPECT_EQ(Utf8(buffer), c.format == nullptr ? "" : Utf8(c.format));
+        EXPECT_EQ(units, c.format == nullptr ? 0 : int(std::char_traits<char16_t>::length(c.format)) + 1);
+    }
+}
+
+// A format is written whole with its NUL or not at all, and nothing past the
+// capacity is touched.
+TEST(LocalePictureTranslators, WriteWithinTheCapacity) {
+    struct Translation {
+        const char* name;
+        int (*translate)(char16_t* buffer, int capacity);
+        std::u16string format;
+    };
+    const Translation translations[] = {
+        {"Windows picture",
+         [](char16_t* buffer, int capacity) {
+             return platform::TranslateWindowsPicture(u"dd/MM/yyyy", {false, 0, false}, buffer, capacity);
+         },
+         u"%d/%m/%Y"},
+        {"strftime picture",
+         [](char16_t* buffer, int capacity) {
+             return platform::TranslateStrftimePicture(u"%-d.%m.%Y", EnglishUs, buffer, capacity);
+         },
+         u"%#d.%m.%Y"},
+    };
+    for (const Translation& t : translations) {
+        const int needed = int(t.format.size()) + 1;
+        for (int capacity : {needed + 1, needed, needed - 1, 1, 0}) {
+            SCOPED_TRACE(std::string(t.name) + ", capacity " + std::to_string(capacity));
+            std::vector<char16_t> buffer(size_t(needed) + 2, u'?');
+            const int units = t.translate(buffer.data(), capacity);
+            EXPECT_EQ(units, capacity >= needed ? needed : 0);
+            if (capacity >= needed) {
+                EXPECT_EQ(std::u16string(buffer.data()), t.format);
+            } else if (capacity > 0) {
+                EXPECT_EQ(buffer[0], 0);
+            }
+            for (size_t i = size_t(capacity); i < buffer.size(); ++i) EXPECT_EQ(buffer[i], u'?') << "unit " << i;
+        }
+        EXPECT_EQ(t.translate(nullptr, 64), 0);
+    }
+}
+
+// ---- What the pictures write -------------------------------------------------
+
+// The pictures of the language's %x, %#x, %X and %#X, and the time with the
+// flags one at a time.
+struct PictureKind {
+    const char* name;
+    bool time;
+    uint32_t flags;
+};
+
+constexpr PictureKind PictureKinds[] = {
+    {"short date", false, platform::DateShort},
+    {"long date", false, platform::DateLong},
+    {"time", true, 0},
+    {"time without marker", true, NoMarker},
+    {"time on a 24-hour clock", true, Force24},
+    {"24-hour time without marker", true, NoMarker | Force24},
+};
+
+// Sakamoto's day of week, 0 = Sunday, kept apart from the calendar.
+uint16_t DayOfWeek(int year, int month, int day) {
+    static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 3) --year;
+    return uint16_t((year + year / 4 - year / 100 + year / 400 + offsets[month - 1] + day) % 7);
+}
+
+DateTimeValue Moment(int year, int month, int day, int hour, int minute, int second) {
+    return DateTimeValue{uint16_t(year), uint16_t(month),  DayOfWeek(year, month, day), uint16_t(day),
+                         uint16_t(hour), uint16_t(minute), uint16_t(second),            0};
+}
+
+// Days and months of one digit and of two, every weekday, the hours around
+// midnight and noon, and the first and last years.
+const DateTimeValue Values[] = {
+    Moment(2024, 3, 5, 13, 5, 9),   Moment(2005, 1, 9, 0, 7, 3),    Moment(1999, 12, 31, 23, 59, 59),
+    Moment(2024, 7, 4, 9, 30, 0),   Moment(2023, 11, 22, 12, 0, 1), Moment(2010, 6, 19, 11, 59, 58),
+    Moment(2017, 2, 27, 20, 45, 6), Moment(1601, 1, 1, 0, 0, 0),    Moment(9999, 12, 31, 12, 34, 56),
+};
+
+std::u16string ReadPicture(const PictureKind& kind) {
+    char16_t picture[128];
+    if (platform::ReadLocalePicture(kind.time, kind.flags, picture, 128) == 0) return std::u16string();
+    return picture;
+}
+
+std::string PlatformWrites(const PictureKind& kind, const DateTimeValue& value, const platform::ZoneInForce* zone) {
+    char16_t text[256];
+    const int units = kind.time ? platform::FormatLocaleTime(kind.flags, value, zone, text, 256)
+                                : platform::FormatLocaleDate(kind.flags, value, zone, text, 256);
+    return units > 0 ? Utf8(text) : "(nothing)";
+}
+
+std::string FormatWrites(const std::u16string& format, const DateTimeValue& value, const platform::ZoneInForce* zone) {
+    char16_t result[horalux::ResultCapacity];
+    horalux::FormatDateTime(result, format.c_str(), value, 0, horalux::WritingRules{horalux::EscapedPercent::Once, zone});
+    return Utf8(result);
+}
+
+// Each picture that can be read writes what the platform writes, value for
+// value. Returns the kinds that cannot be read.
+std::vector<std::string> ExpectFaithfulPictures(const platform::ZoneInForce* zone) {
+    std::vector<std::string> unreadable;
+    for (const PictureKind& kind : PictureKinds) {
+        SCOPED_TRACE(kind.name);
+        const std::u16string picture = ReadPicture(kind);
+        if (picture.empty()) {
+            unreadable.push_back(kind.name);
+            continue;
+        }
+        SCOPED_TRACE("picture " + Utf8(picture));
+        for (const DateTimeValue& value : Values) {
+            SCOPED_TRACE(std::to_string(value.year) + "-" + std::to_string(value.month) + "-" +
+                         std::to_string(value.day) + " " + std::to_string(value.hour) + ":" +
+                         std::to_string(value.minute) + ":" + std::to_string(value.second));
+            EXPECT_EQ(FormatWrites(picture, value, zone), PlatformWrites(kind, value, zone));
+        }
+    }
+    return unreadable;
+}
+
+using TestPlatformPictures = horalux::testsupport::PlatformTest;
+
+TEST_F(TestPlatformPictures, WriteWhatTheTestLocalesWrite) {
+    const platform::TestLocale* locales[] = {&platform::TestEnglish, &platform::TestFrench, &platform::TestArabic};
+    for (const platform::TestLocale* locale : locales) {
+        SCOPED_TRACE(Utf8(locale->dayNames[0]));
+        Platform().userLocale = locale;
+        EXPECT_EQ(ExpectFaithfulPictures(nullptr), std::vector<std::string>());
+    }
+}
+
+// ---- The C library's locale --------------------------------------------------
+
+// The pictures that cannot be read in the locales CTest names.
+struct LocaleExpectation {
+    const char* name;
+    std::vector<std::string> unreadable;
+};
+
+const LocaleExpectation LocaleExpectations[] = {
+    {"C.UTF-8", {}},
+    {"en_US.UTF-8", {}},
+    {"fr_FR.UTF-8", {}},
+    {"de_DE.UTF-8", {}},
+    {"ja_JP.UTF-8", {}},
+    {"ja_JP.EUC-JP", {}},
+    {"hi_IN.UTF-8", {}},
+    {"hy_AM.UTF-8", {}},
+    // The short date writes the Buddhist era's year.
+    {"th_TH.UTF-8", {"short date"}},
+};
+
+// While it lives, the C library's platform answers.
+class CLibraryPlatform {
+public:
+    CLibraryPlatform() { platform::InstallTestPlatform(nullptr); }
+    ~CLibraryPlatform() { platform::InstallTestPlatform(saved_); }
+
+private:
+    platform::TestPlatform* saved_ = platform::InstalledTestPlatform();
+};
+
+// The pictures of the locale LC_ALL names write what strftime writes through
+// FormatLocaleDate and FormatLocaleTime, the zone's name and offset included.
+TEST(LocalePicturesNative, WriteWhatTheLocaleWrites) {
+    const char* named = std::getenv("LC_ALL");
+    const std::string name = named != nullptr ? named : "";
+    SCOPED_TRACE("LC_ALL=" + name);
+    const LocaleExpectation* expected = nullptr;
+    for (const LocaleExpectation& e : LocaleExpectations) {
+        if (name == e.name) expected = &e;
+    }
+    if (expected != nullptr) {
+        // The locale is installed, so the pictures are its own and not the C locale's.
+        locale_t handle = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, expected->name, nullptr);
+        ASSERT_NE(handle, locale_t(nullptr)) << "the locale is not installed";
+        freelocale(handle);
+    }
+    CLibraryPlatform native;
+    const platform::ZoneInForce zone = {platform::ZoneStandard, -19800, u"IST"};
+    const std::vector<std::string> unreadable = ExpectFaithfulPictures(&zone);
+    if (expected != nullptr) {
+        EXPECT_EQ(unreadable, expected->unreadable);
+    }
+}
+
+}  // namespace
