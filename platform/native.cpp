@@ -386,7 +386,7 @@ int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacit
 int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity) {
     if (TestPlatform* t = InstalledTestPlatform()) {
         // The test platform's pictures take no flags of their own.
-        const WindowsPictureRules rules = {time, 0, false};
+        const WindowsPictureRules rules = {time, 0, false, false};
         return TranslateWindowsPicture(TestPicture(*t->userLocale, time, flags), rules, buffer, capacity);
     }
     const Locale& l = ProcessLocale(LocaleUserDefault);

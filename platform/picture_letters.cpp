@@ -51,6 +51,7 @@ int TranslateWindowsPicture(const char16_t* picture, const WindowsPictureRules& 
     bool afterMarker = false;
     bool dayNumber = false;
     bool monthName = false;
+    bool monthAbbreviation = false;
     for (const char16_t* p = picture; *p != 0;) {
         if (*p == u'\'') {
             // Quoted text runs to the next lone quote, or to the end; two quotes are one.
@@ -87,9 +88,11 @@ int TranslateWindowsPicture(const char16_t* picture, const WindowsPictureRules& 
         fieldEnd = out.length;
         afterMarker = false;
         if (letter == u'd' && run <= 2) dayNumber = true;
-        if (letter == u'M' && run >= 3) monthName = true;
+        if (letter == u'M' && run == 3) monthAbbreviation = true;
+        if (letter == u'M' && run >= 4) monthName = true;
     }
-    return out.Finish(!(rules.genitiveMonths && dayNumber && monthName));
+    const bool genitive = (rules.genitiveNames && monthName) || (rules.genitiveAbbreviations && monthAbbreviation);
+    return out.Finish(!(dayNumber && genitive));
 }
 
 }  // namespace horalux::platform

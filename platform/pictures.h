@@ -23,9 +23,10 @@ struct WindowsPictureRules {
     bool time;
     // TimeNoMarker and TimeForce24Hour, as GetTimeFormatW takes them.
     uint32_t timeFlags;
-    // The locale has genitive month names: a month's name beside a day number is
-    // then another word than the language's %b and %B write.
-    bool genitiveMonths;
+    // The locale has genitive month names, or abbreviations: beside a day number
+    // a month is then named otherwise than the language's %B, or %b, names it.
+    bool genitiveNames;
+    bool genitiveAbbreviations;
 };
 
 int TranslateWindowsPicture(const char16_t* picture, const WindowsPictureRules& rules, char16_t* buffer,

@@ -118,20 +118,17 @@ bool SameText(const char16_t* a, const char16_t* b) {
     return *a == *b;
 }
 
-// Some month of the user locale has a genitive name, or a genitive
-// abbreviation, other than its own, or one that cannot be told from it.
-bool GenitiveMonthNames() {
-    const LCTYPE names[] = {LOCALE_SMONTHNAME1, LOCALE_SABBREVMONTHNAME1};
-    for (LCTYPE first : names) {
-        for (LCTYPE month = 0; month < 12; ++month) {
-            char16_t name[LocalePictureCapacity];
-            char16_t genitive[LocalePictureCapacity];
-            if (GetLocaleInfoW(LOCALE_USER_DEFAULT, first + month, Wide(name), LocalePictureCapacity) == 0 ||
-                GetLocaleInfoW(LOCALE_USER_DEFAULT, (first + month) | LOCALE_RETURN_GENITIVE_NAMES, Wide(genitive),
-                               LocalePictureCapacity) == 0 ||
-                !SameText(name, genitive)) {
-                return true;
-            }
+// Some month of the user locale has a genitive name (or abbreviation, from
+// `first`) other than its own, or one that cannot be told from it.
+bool GenitiveMonthNames(LCTYPE first) {
+    for (LCTYPE month = 0; month < 12; ++month) {
+        char16_t name[LocalePictureCapacity];
+        char16_t genitive[LocalePictureCapacity];
+        if (GetLocaleInfoW(LOCALE_USER_DEFAULT, first + month, Wide(name), LocalePictureCapacity) == 0 ||
+            GetLocaleInfoW(LOCALE_USER_DEFAULT, (first + month) | LOCALE_RETURN_GENITIVE_NAMES, Wide(genitive),
+                           LocalePictureCapacity) == 0 ||
+            !SameText(name, genitive)) {
+            return true;
         }
     }
     return false;
@@ -149,7 +146,8 @@ int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity)
         GetLocaleInfoW(LOCALE_USER_DEFAULT, type, Wide(picture), LocalePictureCapacity) == 0) {
         return StartPictureFormat(buffer, capacity).Finish(false);
     }
-    const WindowsPictureRules rules = {time, time ? flags : 0, !time && GenitiveMonthNames()};
+    const WindowsPictureRules rules = {time, time ? flags : 0, !time && GenitiveMonthNames(LOCALE_SMONTHNAME1),
+                                       !time && GenitiveMonthNames(LOCALE_SABBREVMONTHNAME1)};
     return TranslateWindowsPicture(picture, rules, buffer, capacity);
 }
 

@@ -7,21 +7,21 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "format/engine.h"
 #include "platform/pictures.h"
 #include "platform/test_platform.h"
 #include "tests/support/host_capture.h"
+#include "tests/support/picture_check.h"
 #include "tests/support/platform_fixture.h"
 
 namespace {
 
 namespace platform = horalux::platform;
-using horalux::DateTimeValue;
+using horalux::testsupport::ExpectFaithfulPictures;
 using horalux::testsupport::Utf8;
 
 constexpr uint32_t NoMarker = platform::TimeNoMarker;
@@ -33,77 +33,81 @@ struct LettersCase {
     const char16_t* picture;
     bool time;
     uint32_t timeFlags;
-    bool genitiveMonths;
+    bool genitiveNames;
+    bool genitiveAbbreviations;
     const char16_t* format;  // nullptr: no format reads the picture back
 };
 
 const LettersCase LettersCases[] = {
     // Dates: every run of every letter.
-    {u"M/d/yyyy", false, 0, false, u"%#m/%#d/%Y"},
-    {u"dddd, MMMM d, yyyy", false, 0, false, u"%A, %B %#d, %Y"},
-    {u"dd/MM/yy", false, 0, false, u"%d/%m/%y"},
-    {u"ddd MMM yyyyy", false, 0, false, u"%a %b %Y"},
-    {u"ddddd MMMMM yyy", false, 0, false, u"%A %B %Y"},
-    {u"yyyy\u5e74M\u6708d\u65e5dddd", false, 0, false, u"%Y\u5e74%#m\u6708%#d\u65e5%A"},
-    {u"d\u200f/M\u200f/yyyy", false, 0, false, u"%#d\u200f/%#m\u200f/%Y"},
+    {u"M/d/yyyy", false, 0, false, false, u"%#m/%#d/%Y"},
+    {u"dddd, MMMM d, yyyy", false, 0, false, false, u"%A, %B %#d, %Y"},
+    {u"dd/MM/yy", false, 0, false, false, u"%d/%m/%y"},
+    {u"ddd MMM yyyyy", false, 0, false, false, u"%a %b %Y"},
+    {u"ddddd MMMMM yyy", false, 0, false, false, u"%A %B %Y"},
+    {u"yyyy\u5e74M\u6708d\u65e5dddd", false, 0, false, false, u"%Y\u5e74%#m\u6708%#d\u65e5%A"},
+    {u"d\u200f/M\u200f/yyyy", false, 0, false, false, u"%#d\u200f/%#m\u200f/%Y"},
     // The time's letters are text in a date, and the date's in a time.
-    {u"d h:m:s t", false, 0, false, u"%#d h:m:s t"},
-    {u"H 'at' d M y g", true, 0, false, u"%#H at d M y g"},
+    {u"d h:m:s t", false, 0, false, false, u"%#d h:m:s t"},
+    {u"H 'at' d M y g", true, 0, false, false, u"%#H at d M y g"},
     // Quoted text, two quotes for one inside it, none outside.
-    {u"dddd, d 'de' MMMM 'de' yyyy", false, 0, false, u"%A, %#d de %B de %Y"},
-    {u"'It''s' d", false, 0, false, u"It's %#d"},
-    {u"d''M", false, 0, false, u"%#d%#m"},
-    {u"d'''M", false, 0, false, u"%#d'M"},
-    {u"'yyyy", false, 0, false, u"yyyy"},
-    {u"d'", false, 0, false, u"%#d"},
+    {u"dddd, d 'de' MMMM 'de' yyyy", false, 0, false, false, u"%A, %#d de %B de %Y"},
+    {u"'It''s' d", false, 0, false, false, u"It's %#d"},
+    {u"d''M", false, 0, false, false, u"%#d%#m"},
+    {u"d'''M", false, 0, false, false, u"%#d'M"},
+    {u"'yyyy", false, 0, false, false, u"yyyy"},
+    {u"d'", false, 0, false, false, u"%#d"},
     // What the language reads as more than text is escaped.
-    {u"d%M\\yy", false, 0, false, u"%#d%%%#m\\\\%y"},
-    {u"d{{5}}", false, 0, false, u"%#d\\-{{5}}"},
-    {u"'{'d'{'", false, 0, false, u"{%#d\\-{"},
-    {u"d {", false, 0, false, u"%#d {"},
+    {u"d%M\\yy", false, 0, false, false, u"%#d%%%#m\\\\%y"},
+    {u"d{{5}}", false, 0, false, false, u"%#d\\-{{5}}"},
+    {u"'{'d'{'", false, 0, false, false, u"{%#d\\-{"},
+    {u"d {", false, 0, false, false, u"%#d {"},
     // Times.
-    {u"h:mm:ss tt", true, 0, false, u"%#I:%M:%S %p"},
-    {u"HH:mm:ss", true, 0, false, u"%H:%M:%S"},
-    {u"hhh:mmm:sss ttt", true, 0, false, u"%I:%M:%S %p"},
-    {u"tt h:m:s", true, 0, false, u"%p %#I:%#M:%#S"},
+    {u"h:mm:ss tt", true, 0, false, false, u"%#I:%M:%S %p"},
+    {u"HH:mm:ss", true, 0, false, false, u"%H:%M:%S"},
+    {u"hhh:mmm:sss ttt", true, 0, false, false, u"%I:%M:%S %p"},
+    {u"tt h:m:s", true, 0, false, false, u"%p %#I:%#M:%#S"},
     // A 24-hour clock turns the 12-hour letters into the 24-hour ones.
-    {u"h:mm:ss tt", true, Force24, false, u"%#H:%M:%S %p"},
-    {u"hh:mm", true, Force24, false, u"%H:%M"},
+    {u"h:mm:ss tt", true, Force24, false, false, u"%#H:%M:%S %p"},
+    {u"hh:mm", true, Force24, false, false, u"%H:%M"},
     // Without the marker: the text that joins it to the field before goes, and
     // after it all but the unquoted spaces up to the next field.
-    {u"h:mm:ss tt", true, NoMarker, false, u"%#I:%M:%S"},
-    {u"h:mm:ss tt", true, NoMarker | Force24, false, u"%#H:%M:%S"},
-    {u"tt h:mm:ss", true, NoMarker | Force24, false, u" %#H:%M:%S"},
-    {u"h:mm:ss' X 'tt", true, NoMarker, false, u"%#I:%M:%S"},
-    {u"h 'h' mm tt ss", true, NoMarker, false, u"%#I h %M %S"},
-    {u"tt : h", true, NoMarker, false, u"  %#I"},
-    {u"tt ' x ' h", true, NoMarker, false, u"  %#I"},
-    {u"tt\t\u00a0 h", true, NoMarker, false, u" %#I"},
-    {u"h tt 'a' tt m", true, NoMarker, false, u"%#I %#M"},
-    {u"h:mm t", true, NoMarker, false, u"%#I:%M"},
-    {u"h%tt", true, NoMarker, false, u"%#I"},
-    {u"tt", true, NoMarker, false, u""},
+    {u"h:mm:ss tt", true, NoMarker, false, false, u"%#I:%M:%S"},
+    {u"h:mm:ss tt", true, NoMarker | Force24, false, false, u"%#H:%M:%S"},
+    {u"tt h:mm:ss", true, NoMarker | Force24, false, false, u" %#H:%M:%S"},
+    {u"h:mm:ss' X 'tt", true, NoMarker, false, false, u"%#I:%M:%S"},
+    {u"h 'h' mm tt ss", true, NoMarker, false, false, u"%#I h %M %S"},
+    {u"tt : h", true, NoMarker, false, false, u"  %#I"},
+    {u"tt ' x ' h", true, NoMarker, false, false, u"  %#I"},
+    {u"tt\t\u00a0 h", true, NoMarker, false, false, u" %#I"},
+    {u"h tt 'a' tt m", true, NoMarker, false, false, u"%#I %#M"},
+    {u"h:mm t", true, NoMarker, false, false, u"%#I:%M"},
+    {u"h%tt", true, NoMarker, false, false, u"%#I"},
+    {u"tt", true, NoMarker, false, false, u""},
     // Genitive month names are the language's names only away from a day number.
-    {u"d MMMM yyyy", false, 0, false, u"%#d %B %Y"},
-    {u"MMMM yyyy", false, 0, true, u"%B %Y"},
-    {u"dddd MMM", false, 0, true, u"%A %b"},
+    {u"d MMMM yyyy", false, 0, false, false, u"%#d %B %Y"},
+    {u"MMMM yyyy", false, 0, true, true, u"%B %Y"},
+    {u"dddd MMM", false, 0, true, true, u"%A %b"},
+    {u"d MMMM yyyy", false, 0, false, true, u"%#d %B %Y"},
+    {u"d MMM yyyy", false, 0, true, false, u"%#d %b %Y"},
     // What the language does not write.
-    {u"d MMMM yyyy", false, 0, true, nullptr},
-    {u"MMM dd", false, 0, true, nullptr},
-    {u"y/M/d", false, 0, false, nullptr},
-    {u"gg yyyy", false, 0, false, nullptr},
-    {u"g", false, 0, false, nullptr},
-    {u"h:mm t", true, 0, false, nullptr},
-    {u"h:mm t", true, Force24, false, nullptr},
+    {u"d MMMM yyyy", false, 0, true, false, nullptr},
+    {u"MMM dd", false, 0, false, true, nullptr},
+    {u"y/M/d", false, 0, false, false, nullptr},
+    {u"gg yyyy", false, 0, false, false, nullptr},
+    {u"g", false, 0, false, false, nullptr},
+    {u"h:mm t", true, 0, false, false, nullptr},
+    {u"h:mm t", true, Force24, false, false, nullptr},
 };
 
 TEST(WindowsPictureLetters, TranslateIntoTheLanguage) {
     for (const LettersCase& c : LettersCases) {
         SCOPED_TRACE(Utf8(c.picture) + (c.time ? " (time, flags " + std::to_string(c.timeFlags) + ")" : " (date)") +
-                     (c.genitiveMonths ? " with genitive names" : ""));
+                     (c.genitiveNames ? " with genitive names" : "") +
+                     (c.genitiveAbbreviations ? " with genitive abbreviations" : ""));
         char16_t buffer[128];
         std::fill(std::begin(buffer), std::end(buffer), u'?');
-        const platform::WindowsPictureRules rules = {c.time, c.timeFlags, c.genitiveMonths};
+        const platform::WindowsPictureRules rules = {c.time, c.timeFlags, c.genitiveNames, c.genitiveAbbreviations};
         const int units = platform::TranslateWindowsPicture(c.picture, rules, buffer, 128);
         EXPECT_EQ(Utf8(buffer), c.format == nullptr ? "" : Utf8(c.format));
         EXPECT_EQ(units, c.format == nullptr ? 0 : int(std::char_traits<char16_t>::length(c.format)) + 1);
@@ -204,7 +208,7 @@ TEST(LocalePictureTranslators, WriteWithinTheCapacity) {
     const Translation translations[] = {
         {"Windows picture",
          [](char16_t* buffer, int capacity) {
-             return platform::TranslateWindowsPicture(u"dd/MM/yyyy", {false, 0, false}, buffer, capacity);
+             return platform::TranslateWindowsPicture(u"dd/MM/yyyy", {false, 0, false, false}, buffer, capacity);
          },
          u"%d/%m/%Y"},
         {"strftime picture",
@@ -232,84 +236,6 @@ TEST(LocalePictureTranslators, WriteWithinTheCapacity) {
 }
 
 // ---- What the pictures write -------------------------------------------------
-
-// The pictures of the language's %x, %#x, %X and %#X, and the time with the
-// flags one at a time.
-struct PictureKind {
-    const char* name;
-    bool time;
-    uint32_t flags;
-};
-
-constexpr PictureKind PictureKinds[] = {
-    {"short date", false, platform::DateShort},
-    {"long date", false, platform::DateLong},
-    {"time", true, 0},
-    {"time without marker", true, NoMarker},
-    {"time on a 24-hour clock", true, Force24},
-    {"24-hour time without marker", true, NoMarker | Force24},
-};
-
-// Sakamoto's day of week, 0 = Sunday, kept apart from the calendar.
-uint16_t DayOfWeek(int year, int month, int day) {
-    static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    if (month < 3) --year;
-    return uint16_t((year + year / 4 - year / 100 + year / 400 + offsets[month - 1] + day) % 7);
-}
-
-DateTimeValue Moment(int year, int month, int day, int hour, int minute, int second) {
-    return DateTimeValue{uint16_t(year), uint16_t(month),  DayOfWeek(year, month, day), uint16_t(day),
-                         uint16_t(hour), uint16_t(minute), uint16_t(second),            0};
-}
-
-// Days and months of one digit and of two, every weekday, the hours around
-// midnight and noon, and the first and last years.
-const DateTimeValue Values[] = {
-    Moment(2024, 3, 5, 13, 5, 9),   Moment(2005, 1, 9, 0, 7, 3),    Moment(1999, 12, 31, 23, 59, 59),
-    Moment(2024, 7, 4, 9, 30, 0),   Moment(2023, 11, 22, 12, 0, 1), Moment(2010, 6, 19, 11, 59, 58),
-    Moment(2017, 2, 27, 20, 45, 6), Moment(1601, 1, 1, 0, 0, 0),    Moment(9999, 12, 31, 12, 34, 56),
-};
-
-std::u16string ReadPicture(const PictureKind& kind) {
-    char16_t picture[128];
-    if (platform::ReadLocalePicture(kind.time, kind.flags, picture, 128) == 0) return std::u16string();
-    return picture;
-}
-
-std::string PlatformWrites(const PictureKind& kind, const DateTimeValue& value, const platform::ZoneInForce* zone) {
-    char16_t text[256];
-    const int units = kind.time ? platform::FormatLocaleTime(kind.flags, value, zone, text, 256)
-                                : platform::FormatLocaleDate(kind.flags, value, zone, text, 256);
-    return units > 0 ? Utf8(text) : "(nothing)";
-}
-
-std::string FormatWrites(const std::u16string& format, const DateTimeValue& value, const platform::ZoneInForce* zone) {
-    char16_t result[horalux::ResultCapacity];
-    horalux::FormatDateTime(result, format.c_str(), value, 0, horalux::WritingRules{horalux::EscapedPercent::Once, zone});
-    return Utf8(result);
-}
-
-// Each picture that can be read writes what the platform writes, value for
-// value. Returns the kinds that cannot be read.
-std::vector<std::string> ExpectFaithfulPictures(const platform::ZoneInForce* zone) {
-    std::vector<std::string> unreadable;
-    for (const PictureKind& kind : PictureKinds) {
-        SCOPED_TRACE(kind.name);
-        const std::u16string picture = ReadPicture(kind);
-        if (picture.empty()) {
-            unreadable.push_back(kind.name);
-            continue;
-        }
-        SCOPED_TRACE("picture " + Utf8(picture));
-        for (const DateTimeValue& value : Values) {
-            SCOPED_TRACE(std::to_string(value.year) + "-" + std::to_string(value.month) + "-" +
-                         std::to_string(value.day) + " " + std::to_string(value.hour) + ":" +
-                         std::to_string(value.minute) + ":" + std::to_string(value.second));
-            EXPECT_EQ(FormatWrites(picture, value, zone), PlatformWrites(kind, value, zone));
-        }
-    }
-    return unreadable;
-}
 
 using TestPlatformPictures = horalux::testsupport::PlatformTest;
 
