@@ -139,8 +139,8 @@ if(HORALUX_TESTS)
   foreach(locale C.UTF-8 en_US.UTF-8 fr_FR.UTF-8 de_DE.UTF-8 ja_JP.UTF-8 ja_JP.EUC-JP hi_IN.UTF-8 hy_AM.UTF-8
                  th_TH.UTF-8)
     add_test(NAME locale_pictures_${locale} COMMAND unit_tests --gtest_filter=LocalePicturesNative.*)
-    set_tests_properties(locale_pictures_${locale} PROPERTIES FIXTURES_REQUIRED tool_locales
-      ENVIRONMENT "LC_ALL=${locale};LOCPATH=${CMAKE_BINARY_DIR}/locales")
+    set_tests_properties(locale_pictures_${locale} PROPERTIES FIXTURES_REQUIRED tool_locales ENVIRONMENT
+      "LC_ALL=${locale};LOCPATH=${CMAKE_BINARY_DIR}/locales;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
   endforeach()
   add_test(NAME tool_cases
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/tool/run_cases.py
