@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "horalux/platform.h"
+#include "horalux/text.h"
 #include "platform/pictures.h"
 
 namespace horalux::platform {
@@ -105,9 +106,10 @@ constexpr int LocalePictureCapacity = 128;
 // Hijri months ...) writes dates that no format of the language writes.
 bool GregorianCalendar() {
     char16_t type[8];
+    const char16_t* digits = type;
+    uint32_t calendar = 0;
     if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICALENDARTYPE, Wide(type), 8) == 0) return false;
-    int calendar = 0;
-    for (const char16_t* c = type; *c >= u'0' && *c <= u'9'; ++c) calendar = calendar * 10 + (*c - u'0');
+    ReadDecimal(digits, calendar);
     return calendar == CAL_GREGORIAN || calendar == CAL_GREGORIAN_US || calendar == CAL_GREGORIAN_ME_FRENCH ||
            calendar == CAL_GREGORIAN_ARABIC || calendar == CAL_GREGORIAN_XLIT_ENGLISH ||
            calendar == CAL_GREGORIAN_XLIT_FRENCH;
