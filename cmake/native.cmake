@@ -2,7 +2,8 @@
 # horalux, the native stand-in host (a test tool, not installed), and the unit
 # tests.
 
-add_library(horalux_platform_native OBJECT platform/native.cpp platform/test_platform.cpp)
+add_library(horalux_platform_native OBJECT platform/native.cpp platform/test_platform.cpp platform/picture_letters.cpp
+            platform/strftime_pictures.cpp)
 target_include_directories(horalux_platform_native PUBLIC include ${PROJECT_SOURCE_DIR})
 
 # The local zone of a date tool: the time zone database's rules of the zone TZ
@@ -130,8 +131,17 @@ endif()
 # EUC-JP one, whose texts take the tool's other ways of reading a character set.
 if(HORALUX_TESTS)
   add_test(NAME tool_locales COMMAND ${PROJECT_SOURCE_DIR}/tools/make-locales ${CMAKE_BINARY_DIR}/locales
-                                     fr_FR fr_FR.ISO-8859-1 ja_JP ja_JP.EUC-JP hi_IN ar_EG)
+                                     fr_FR fr_FR.ISO-8859-1 ja_JP ja_JP.EUC-JP hi_IN ar_EG en_US de_DE th_TH hy_AM)
   set_tests_properties(tool_locales PROPERTIES FIXTURES_SETUP tool_locales)
+  # The locale's pictures as formats write what the locale writes, in locales of
+  # every kind: 12- and 24-hour, without designators, with a zone, with an era,
+  # and read through a converter.
+  foreach(locale C.UTF-8 en_US.UTF-8 fr_FR.UTF-8 de_DE.UTF-8 ja_JP.UTF-8 ja_JP.EUC-JP hi_IN.UTF-8 hy_AM.UTF-8
+                 th_TH.UTF-8)
+    add_test(NAME locale_pictures_${locale} COMMAND unit_tests --gtest_filter=LocalePicturesNative.*)
+    set_tests_properties(locale_pictures_${locale} PROPERTIES FIXTURES_REQUIRED tool_locales ENVIRONMENT
+      "LC_ALL=${locale};LOCPATH=${CMAKE_BINARY_DIR}/locales;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
+  endforeach()
   add_test(NAME tool_cases
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/tool/run_cases.py
             --locales ${CMAKE_BINARY_DIR}/locales $<TARGET_FILE:horalux_tool>)

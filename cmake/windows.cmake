@@ -32,7 +32,7 @@ set(HORALUX_STAMP ${CMAKE_BINARY_DIR}/generated/build_stamp.h)
 add_custom_command(
   OUTPUT ${HORALUX_STAMP}
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${HORALUX_STAMP} -P ${PROJECT_SOURCE_DIR}/cmake/build_stamp.cmake
-  DEPENDS ${HORALUX_CORE_SOURCES} ${HORALUX_PLUGIN_SOURCES} platform/windows.cpp plugin/dll_main.cpp plugin/version.rc include/horalux/version.h
+  DEPENDS ${HORALUX_CORE_SOURCES} ${HORALUX_PLUGIN_SOURCES} platform/windows.cpp platform/picture_letters.cpp plugin/dll_main.cpp plugin/version.rc include/horalux/version.h
           cmake/build_stamp.cmake
   COMMENT "Stamping the build time and machine"
   VERBATIM)
@@ -40,6 +40,7 @@ add_library(Horalux SHARED
   $<TARGET_OBJECTS:horalux_core>
   $<TARGET_OBJECTS:horalux_plugin>
   platform/windows.cpp
+  platform/picture_letters.cpp
   plugin/dll_main.cpp
   plugin/Horalux.def
   plugin/version.rc
@@ -51,8 +52,8 @@ set_target_properties(Horalux PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${HO
 install(TARGETS Horalux RUNTIME DESTINATION plugins)
 
 # The command-line tool for Windows consoles, on the platform the DLL uses.
-add_executable(horalux_tool tool/main.cpp tool/system_windows.cpp platform/windows.cpp platform/zone_rules.cpp
-               platform/zone_windows.cpp $<TARGET_OBJECTS:horalux_core>)
+add_executable(horalux_tool tool/main.cpp tool/system_windows.cpp platform/windows.cpp platform/picture_letters.cpp
+               platform/zone_rules.cpp platform/zone_windows.cpp $<TARGET_OBJECTS:horalux_core>)
 set_target_properties(horalux_tool PROPERTIES OUTPUT_NAME horalux)
 target_sources(horalux_tool PRIVATE tool/input_text.cpp tool/shown.cpp)
 target_include_directories(horalux_tool PRIVATE include ${PROJECT_SOURCE_DIR})

@@ -14,6 +14,9 @@ target_include_directories(windows_tests PRIVATE include ${PROJECT_SOURCE_DIR})
 target_link_libraries(windows_tests PRIVATE GTest::gtest_main version)
 target_compile_definitions(windows_tests PRIVATE HORALUX_EXPECTED_BUILT_ON="${HORALUX_HOST_NAME}")
 add_dependencies(windows_tests tchost Horalux)
+# The locale's pictures are checked in the program itself, on the platform and
+# with the format engine that the DLL holds.
+target_sources(windows_tests PRIVATE $<TARGET_OBJECTS:horalux_core> platform/windows.cpp platform/picture_letters.cpp)
 
 # The environment is pinned so that results do not depend on the machine: UTC,
 # English (United States). A test that needs another zone or locale sets its own.
@@ -43,7 +46,8 @@ endfunction()
 
 # Locales that tests select with LC_ALL, compiled once into the build directory.
 set(HORALUX_LOCALES ${CMAKE_BINARY_DIR}/locales)
-add_test(NAME locales COMMAND ${PROJECT_SOURCE_DIR}/tools/make-locales ${HORALUX_LOCALES} fr_FR hi_IN)
+add_test(NAME locales COMMAND ${PROJECT_SOURCE_DIR}/tools/make-locales ${HORALUX_LOCALES} fr_FR hi_IN de_DE ko_KR
+                              ru_RU th_TH)
 set_tests_properties(locales PROPERTIES FIXTURES_SETUP locales)
 
 # Wine rewrites the prefix's locale settings when a process runs in another locale
@@ -59,6 +63,21 @@ horalux_wine_test(function_new_york "FunctionNewYork*" LOCK wine-locale ENVIRONM
 horalux_wine_test(function_registry "FunctionRegistry*" LOCK "wine-locale;wine-registry")
 horalux_wine_test(function_threads "FunctionThreads*" LOCK wine-locale)
 set_tests_properties(function_french function_hindi PROPERTIES FIXTURES_REQUIRED "wine;locales")
+# The locale's pictures, in locales of 12- and 24-hour clocks, with the designator
+# first, with genitive month names and with another calendar.
+horalux_wine_test(pictures_english "PicturesEnglish*" LOCK wine-locale)
+horalux_wine_test(pictures_french "PicturesFrench*" LOCK wine-locale
+  ENVIRONMENT "LC_ALL=fr_FR.UTF-8;LOCPATH=${HORALUX_LOCALES}")
+horalux_wine_test(pictures_german "PicturesGerman*" LOCK wine-locale
+  ENVIRONMENT "LC_ALL=de_DE.UTF-8;LOCPATH=${HORALUX_LOCALES}")
+horalux_wine_test(pictures_korean "PicturesKorean*" LOCK wine-locale
+  ENVIRONMENT "LC_ALL=ko_KR.UTF-8;LOCPATH=${HORALUX_LOCALES}")
+horalux_wine_test(pictures_russian "PicturesRussian*" LOCK wine-locale
+  ENVIRONMENT "LC_ALL=ru_RU.UTF-8;LOCPATH=${HORALUX_LOCALES}")
+horalux_wine_test(pictures_thai "PicturesThai*" LOCK wine-locale
+  ENVIRONMENT "LC_ALL=th_TH.UTF-8;LOCPATH=${HORALUX_LOCALES}")
+set_tests_properties(pictures_french pictures_german pictures_korean pictures_russian pictures_thai PROPERTIES
+  FIXTURES_REQUIRED "wine;locales")
 # Two boxes with the same caption would confuse the watcher: the help box runs alone.
 horalux_wine_test(help_box "HelpBox*" SERIAL)
 

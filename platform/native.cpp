@@ -17,6 +17,7 @@
 #include "horalux/platform.h"
 #include "horalux/text.h"
 #include "horalux/utf8.h"
+#include "platform/pictures.h"
 #include "platform/test_platform.h"
 
 namespace horalux::platform {
@@ -205,6 +206,33 @@ int FormatTm(uint32_t locale, const char* pattern, const DateTimeValue& value, c
     return l.Decode(bytes, buffer, capacity);
 }
 
+// The pictures of FormatLocaleDate (`time` false) and FormatLocaleTime, which
+// ReadLocalePicture translates: the short date is the locale's date picture; the
+// long date spells out the names; the time is the locale's time picture, or a
+// 24-hour time without designator.
+bool IsPlain24(uint32_t flags) {
+    return (flags & (TimeNoMarker | TimeForce24Hour)) == (TimeNoMarker | TimeForce24Hour);
+}
+
+const char* StrftimePicture(bool time, uint32_t flags) {
+    if (time) return IsPlain24(flags) ? "%H:%M:%S" : "%X";
+    return (flags & DateLong) ? "%A %-d %B %Y" : "%x";
+}
+
+const char16_t* TestPicture(const TestLocale& locale, bool time, uint32_t flags) {
+    if (time) return IsPlain24(flags) ? u"HH:mm:ss" : locale.time;
+    return (flags & DateLong) ? locale.longDate : locale.shortDate;
+}
+
+// Units of one of the locale's pictures, decoded; no locale's comes near.
+constexpr int LocalePictureCapacity = 128;
+
+// The picture `item` of the locale, decoded into `buffer`; nullptr when it does
+// not fit.
+const char16_t* ReadPicture(const Locale& l, nl_item item, char16_t (&buffer)[LocalePictureCapacity]) {
+    return l.Answer(item, buffer, LocalePictureCapacity) > 0 ? buffer : nullptr;
+}
+
 void FromTm(const struct tm& t, long nanoseconds, DateTimeValue& out) {
     out.year = uint16_t(t.tm_year + 1900);
     out.month = uint16_t(t.tm_mon + 1);
@@ -355,30 +383,48 @@ int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacit
     return 0;
 }
 
-// The short date is the locale's date picture; the long date spells out the names;
-// the time is the locale's time picture, or a 24-hour time without designator.
+int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity) {
+    if (TestPlatform* t = InstalledTestPlatform()) {
+        // The test platform's pictures take no flags of their own.
+        const WindowsPictureRules rules = {time, 0, false, false};
+        return TranslateWindowsPicture(TestPicture(*t->userLocale, time, flags), rules, buffer, capacity);
+    }
+    const Locale& l = ProcessLocale(LocaleUserDefault);
+    if (l.handle == nullptr) return StartPictureFormat(buffer, capacity).Finish(false);
+    char16_t picture[LocalePictureCapacity];
+    char16_t datePicture[LocalePictureCapacity];
+    char16_t timePicture[LocalePictureCapacity];
+    char16_t dateTimePicture[LocalePictureCapacity];
+    char16_t time12Picture[LocalePictureCapacity];
+    DecodeLocaleText(StrftimePicture(time, flags), false, picture, LocalePictureCapacity);
+    const bool am = *nl_langinfo_l(AM_STR, l.handle) != 0;
+    const bool pm = *nl_langinfo_l(PM_STR, l.handle) != 0;
+    const StrftimeLocale locale = {
+        ReadPicture(l, D_FMT, datePicture),
+        ReadPicture(l, T_FMT, timePicture),
+        ReadPicture(l, D_T_FMT, dateTimePicture),
+        ReadPicture(l, T_FMT_AMPM, time12Picture),
+        am && pm ? StrftimeDesignators::Named : am || pm ? StrftimeDesignators::OneEmpty : StrftimeDesignators::Empty,
+    };
+    return TranslateStrftimePicture(picture, locale, buffer, capacity);
+}
+
 int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
                      int capacity) {
     if (TestPlatform* t = InstalledTestPlatform()) {
-        const TestLocale& l = *t->userLocale;
-        return testing::FormatPicture(l, (flags & DateLong) ? l.longDate : l.shortDate, value, buffer, capacity);
+        return testing::FormatPicture(*t->userLocale, TestPicture(*t->userLocale, false, flags), value, buffer,
+                                      capacity);
     }
-    return FormatTm(LocaleUserDefault, (flags & DateLong) ? "%A %-d %B %Y" : "%x", value, zone, buffer, capacity);
+    return FormatTm(LocaleUserDefault, StrftimePicture(false, flags), value, zone, buffer, capacity);
 }
 
 int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
                      int capacity) {
-    const bool plain24 = (flags & (TimeNoMarker | TimeForce24Hour)) == (TimeNoMarker | TimeForce24Hour);
     if (TestPlatform* t = InstalledTestPlatform()) {
-        return testing::FormatPicture(*t->userLocale, plain24 ? u"HH:mm:ss" : t->userLocale->time, value, buffer,
+        return testing::FormatPicture(*t->userLocale, TestPicture(*t->userLocale, true, flags), value, buffer,
                                       capacity);
     }
-    return FormatTm(LocaleUserDefault, plain24 ? "%H:%M:%S" : "%X", value, zone, buffer, capacity);
-}
-
-int ReadLocalePicture(bool, uint32_t, char16_t* buffer, int capacity) {
-    if (buffer != nullptr && capacity > 0) buffer[0] = 0;
-    return 0;
+    return FormatTm(LocaleUserDefault, StrftimePicture(true, flags), value, zone, buffer, capacity);
 }
 
 }  // namespace horalux::platform

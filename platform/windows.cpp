@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "horalux/platform.h"
+#include "horalux/text.h"
+#include "platform/pictures.h"
 
 namespace horalux::platform {
 
@@ -92,9 +94,63 @@ int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInFor
     return GetTimeFormatW(LOCALE_USER_DEFAULT, flags, AsSystemTime(value), nullptr, Wide(buffer), capacity);
 }
 
-int ReadLocalePicture(bool, uint32_t, char16_t* buffer, int capacity) {
-    if (buffer != nullptr && capacity > 0) buffer[0] = 0;
-    return 0;
+namespace {
+
+// Units of a picture of the user locale: Windows allows 80.
+constexpr int LocalePictureCapacity = 128;
+
+// The user's calendar counts its years and months as the Gregorian one does, in
+// whatever language its names are: the Gregorian calendars, localized, of the
+// United States, of the Middle East in French, in Arabic and transliterated in
+// English and in French. Another calendar (Japanese eras, Thai Buddhist years,
+// Hijri months ...) writes dates that no format of the language writes.
+bool GregorianCalendar() {
+    char16_t type[8];
+    const char16_t* digits = type;
+    uint32_t calendar = 0;
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICALENDARTYPE, Wide(type), 8) == 0) return false;
+    ReadDecimal(digits, calendar);
+    return calendar == CAL_GREGORIAN || calendar == CAL_GREGORIAN_US || calendar == CAL_GREGORIAN_ME_FRENCH ||
+           calendar == CAL_GREGORIAN_ARABIC || calendar == CAL_GREGORIAN_XLIT_ENGLISH ||
+           calendar == CAL_GREGORIAN_XLIT_FRENCH;
+}
+
+bool SameText(const char16_t* a, const char16_t* b) {
+    while (*a != 0 && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// Some month of the user locale has a genitive name (or abbreviation, from
+// `first`) other than its own, or one that cannot be told from it.
+bool GenitiveMonthNames(LCTYPE first) {
+    for (LCTYPE month = 0; month < 12; ++month) {
+        char16_t name[LocalePictureCapacity];
+        char16_t genitive[LocalePictureCapacity];
+        if (GetLocaleInfoW(LOCALE_USER_DEFAULT, first + month, Wide(name), LocalePictureCapacity) == 0 ||
+            GetLocaleInfoW(LOCALE_USER_DEFAULT, (first + month) | LOCALE_RETURN_GENITIVE_NAMES, Wide(genitive),
+                           LocalePictureCapacity) == 0 ||
+            !SameText(name, genitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The picture of the flags that GetDateFormatW and GetTimeFormatW take from the
+// user locale; other flags change what they write beyond a picture.
+int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity) {
+    const uint32_t known = time ? TimeNoMarker | TimeForce24Hour : DateShort | DateLong;
+    char16_t picture[LocalePictureCapacity];
+    const LCTYPE type = time ? LOCALE_STIMEFORMAT : (flags & DateLong) ? LOCALE_SLONGDATE : LOCALE_SSHORTDATE;
+    if ((flags & ~known) != 0 || (!time && flags == known) || (!time && !GregorianCalendar()) ||
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, type, Wide(picture), LocalePictureCapacity) == 0) {
+        return StartPictureFormat(buffer, capacity).Finish(false);
+    }
+    const WindowsPictureRules rules = {time, time ? flags : 0, !time && GenitiveMonthNames(LOCALE_SMONTHNAME1),
+                                       !time && GenitiveMonthNames(LOCALE_SABBREVMONTHNAME1)};
+    return TranslateWindowsPicture(picture, rules, buffer, capacity);
 }
 
 }  // namespace horalux::platform

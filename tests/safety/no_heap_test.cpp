@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "format/reader.h"
+#include "horalux/platform.h"
 #include "horalux/types.h"
 #include "platform/test_platform.h"
 #include "plugin/plugin.h"
@@ -300,6 +301,23 @@ TEST(NoHeapNative, NamesPicturesAndDigitsOfTheEnvironmentsLocale) {
             EXPECT_TRUE(std::any_of(buffer.begin(), buffer.end(), [](char16_t unit) { return unit >= 0x80; }));
         }
     }
+}
+
+// The locale's pictures as a reader loads them, each translated from the
+// locale's own pictures in its character set.
+TEST(NoHeapNative, PicturesOfTheEnvironmentsLocale) {
+    using namespace horalux::platform;
+    const auto readAll = [] {
+        char16_t picture[128];
+        ReadLocalePicture(false, DateShort, picture, 128);
+        ReadLocalePicture(false, DateLong, picture, 128);
+        ReadLocalePicture(true, 0, picture, 128);
+        ReadLocalePicture(true, TimeNoMarker | TimeForce24Hour, picture, 128);
+    };
+    readAll();  // what the platform makes on its first use
+    const Counts counts = CountDuring(readAll);
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.releases, 0);
 }
 
 }  // namespace

@@ -205,8 +205,10 @@ TEST_F(ReaderTest, BadInputFormatsAreRefusedBeforeAnyReading) {
         {u"", nullptr, "The input format is empty", 0},
         {u"%F %", nullptr, "The input format ends inside a conversion", 3},
         {u"%Y %#E", nullptr, "The input format ends inside a conversion", 3},
-        {u"%F %x", nullptr, "The locale's picture for %x cannot be read back", 3},  // no picture here
+        {u"%F %x", nullptr, "The locale's picture for %x cannot be read back", 3},
     };
+    // A locale whose short date no format reads back.
+    names_.pictures[0][0] = 0;
     for (const FailCase& c : cases) {
         SCOPED_TRACE(Narrow(c.format));
         ArgumentError error{};
@@ -320,6 +322,10 @@ TEST_F(ReaderTest, WhatAFormatWritesItReadsBack) {
         {u"%W %u %Y", Kept::Date, &platform::TestEnglish, MinYear, MaxYear},
         {u"%v %OH:%M:%S%#Z", Kept::Instant, &platform::TestEnglish, MinYear, MaxYear},
         {u"%Od{{4:*}} %Om{{-5:.}} %OC%y %k:%M", Kept::Date, &platform::TestEnglish, MinYear, MaxYear},
+        // The locale's pictures.
+        {u"%c", Kept::DateTime, &platform::TestEnglish, MinYear, MaxYear},
+        {u"%#c", Kept::DateTime, &platform::TestFrench, MinYear, MaxYear},
+        {u"%x %#X", Kept::DateTime, &platform::TestArabic, MinYear, MaxYear},
     };
     // Offsets east of UTC in seconds that the zone takes in turn: whole hours for
     // the military letters, and the others for %z and %s.
@@ -329,6 +335,7 @@ TEST_F(ReaderTest, WhatAFormatWritesItReadsBack) {
         SCOPED_TRACE(Narrow(trip.format));
         UseLocale(*trip.locale);
         const bool wholeHours = TextLength(trip.format) > 2 && trip.format[TextLength(trip.format) - 1] == u'Z';
+        const bool epochSeconds = std::u16string(trip.format) == u"%s";
         const int32_t first = DayNumberFromDate(trip.firstYear, 1, 1);
         const int32_t last = DayNumberFromDate(trip.lastYear, 12, 31);
         int failures = 0;
@@ -359,9 +366,9 @@ TEST_F(ReaderTest, WhatAFormatWritesItReadsBack) {
             if (trip.kept == Kept::Instant) {
                 DateTimeFromSeconds(SecondsOfDateTime(value) - east, expected);
                 // Seconds since 1970 carry no millisecond.
-                expected.millisecond = TextLength(trip.format) == 2 ? 0 : value.millisecond;
+                expected.millisecond = epochSeconds ? 0 : value.millisecond;
             }
-            if (TextLength(trip.format) > 2 && trip.kept != Kept::Date) {
+            if (!epochSeconds && trip.kept != Kept::Date) {
                 // Only the formats with %L keep the millisecond.
                 bool milliseconds = false;
                 for (const char16_t* f = trip.format; *f != 0; ++f) milliseconds = milliseconds || *f == u'L';
