@@ -84,20 +84,17 @@ struct MessageWriter {
     void PutText(const char16_t* text) {
         for (; *text != 0; ++text) Put(*text);
     }
-    void PutNumber(uint64_t value, unsigned width) {
-        char16_t digits[20];
-        unsigned count = 0;
-        do {
-            digits[count++] = char16_t(u'0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        for (; width > count; --width) Put(u'0');
-        while (count > 0) Put(digits[--count]);
+    // Every unsigned value of a message fits 32 bits: a field read as one.
+    void PutNumber(uint32_t value, unsigned width) {
+        NumberText number;
+        MakeNumberText(value, width, u'0', number);
+        for (size_t i = 0; i < number.length; ++i) Put(number.units[i]);
     }
     void PutSigned(int64_t value, bool plus) {
-        if (value < 0 || plus) Put(value < 0 ? u'-' : u'+');
-        // The magnitude in unsigned arithmetic, so that INT64_MIN has one too.
-        PutNumber(value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value), 0);
+        if (plus && value >= 0) Put(u'+');
+        WideNumberText number;
+        MakeWideNumberText(value, number);
+        for (size_t i = 0; i < number.length; ++i) Put(number.units[i]);
     }
     // A character of the text or of a format, quoted when it shows as itself and
     // `quoted`.

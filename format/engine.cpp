@@ -208,16 +208,9 @@ void FormatSpecifier(WalkState& walk, const DateTimeValue& value, FormatContext&
 }  // namespace
 
 void SpecifierWriter::PutSigned64(int64_t value) {
-    // The magnitude is taken in unsigned arithmetic so that INT64_MIN has one too.
-    uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-    char16_t digits[20];
-    unsigned count = 0;
-    do {
-        digits[count++] = char16_t(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) Put(u'-');
-    while (count > 0) Put(digits[--count]);
+    WideNumberText number;
+    MakeWideNumberText(value, number);
+    for (size_t i = 0; i < number.length; ++i) Put(number.units[i]);
 }
 
 int SpecifierWriter::Room() const { return int(SpecifierCapacity - length); }

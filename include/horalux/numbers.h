@@ -1,5 +1,5 @@
 // Decimal numbers written into UTF-16 buffers the way the wsprintfW patterns
-// "%u", "%02u", "%2u", "%03u" and "%04u" write them: by the format engine, and by
+// "%u", "%02u", "%2u", "%03u", "%04u" and "%I64d" write them: by the format engine, and by
 // the message texts of errors.
 #pragma once
 
@@ -67,6 +67,26 @@ struct NumberText {
 
 inline void MakeNumberText(uint32_t value, unsigned width, char16_t pad, NumberText& number) {
     number.length = WriteNumber(number.units, value, width, pad);
+}
+
+// A signed 64-bit number, "%I64d": a minus sign and up to 19 digits.
+struct WideNumberText {
+    char16_t units[20];
+    size_t length;  // [1, 20]
+};
+
+inline void MakeWideNumberText(int64_t value, WideNumberText& number) {
+    // The magnitude is taken in unsigned arithmetic so that INT64_MIN has one too.
+    uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+    char16_t digits[20];
+    size_t count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    number.length = 0;
+    if (value < 0) number.units[number.length++] = u'-';
+    while (count > 0) number.units[number.length++] = digits[--count];
 }
 
 }  // namespace horalux
