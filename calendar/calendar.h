@@ -95,17 +95,22 @@ constexpr uint32_t MonthFromDayOfYear(int32_t dayOfYear, int32_t leap) {
 // `out` untouched.
 constexpr int32_t DateFromDayNumber(int32_t n, DateTimeValue& out) {
     if (n < 1 || n > MaxDayNumber) return -1;
-    // No year is longer than 366 days, so this start never passes the year that
-    // holds n; the walk below then moves at most 18 years and stops at 9999.
-    uint32_t year = MinYear + uint32_t(n) / 366;  // [1601, 9982]
-    while (DayNumberFromDate(year, 12, 31) < n) ++year;
-    const int32_t leap = IsLeapYear(int32_t(year));
-    const int32_t dayOfYear = n - DayNumberFromDate(year, 1, 1) + 1;  // [1, 365 + leap]
-    const uint32_t month = MonthFromDayOfYear(dayOfYear, leap);
+    // Counted from 1 March of year 0, the leap day ends each year and every 400
+    // years repeat, so the year, the day of that year and the month come by
+    // division alone. Every quantity is positive: day 1 is day 584694 from there.
+    constexpr int32_t DaysFromMarchOfYearZero = 584693;  // before 1 January 1601
+    constexpr int32_t DaysPerEra = 146097;                // 400 years
+    const int32_t z = n + DaysFromMarchOfYearZero;
+    const int32_t era = z / DaysPerEra;
+    const int32_t dayOfEra = z - era * DaysPerEra;  // [0, 146096]
+    const int32_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // [0, 399]
+    const int32_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);  // [0, 365], 0 = 1 March
+    const int32_t monthFromMarch = (5 * dayOfYear + 2) / 153;                                   // [0, 11]
+    const int32_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;        // [1, 12]
     out = DateTimeValue{};
-    out.year = uint16_t(year);
+    out.year = uint16_t(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
     out.month = uint16_t(month);
-    out.day = uint16_t(dayOfYear - DaysBeforeMonth[month][leap]);
+    out.day = uint16_t(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
     out.dayOfWeek = uint16_t(n % 7);
     return 0;
 }

@@ -23,34 +23,53 @@ struct CompositeConversion {
     char16_t conversion;
     Piece pieces[MaxPieces];           // ended by Field::None when shorter
     Piece alternatePieces[MaxPieces];  // under #
+    bool numbersOnly;                  // no piece is a text field: set by MakeComposite
 };
 
+// Whether every piece is a number, not a name or a designator.
+constexpr bool NumbersOnly(const Piece (&pieces)[MaxPieces]) {
+    for (const Piece& piece : pieces) {
+        if (piece.field == Field::AbbrevMonthName || piece.field == Field::Designator) return false;
+    }
+    return true;
+}
+
+constexpr CompositeConversion MakeComposite(char16_t conversion, const Piece (&pieces)[MaxPieces],
+                                            const Piece (&alternatePieces)[MaxPieces]) {
+    CompositeConversion composite{conversion, {}, {}, NumbersOnly(pieces)};
+    for (int i = 0; i < MaxPieces; ++i) {
+        composite.pieces[i] = pieces[i];
+        composite.alternatePieces[i] = alternatePieces[i];
+    }
+    return composite;
+}
+
 inline constexpr CompositeConversion CompositeConversions[] = {
-    {u'D',
+    MakeComposite(u'D',
      {{Field::Month, TwoDigits, u"/"}, {Field::Day, TwoDigits, u"/"}, {Field::YearOfCentury, TwoDigits, u""}},
-     {{Field::Month, Plain, u"/"}, {Field::Day, Plain, u"/"}, {Field::YearOfCentury, Plain, u""}}},
-    {u'F',
+     {{Field::Month, Plain, u"/"}, {Field::Day, Plain, u"/"}, {Field::YearOfCentury, Plain, u""}}),
+    MakeComposite(u'F',
      {{Field::Year, Plain, u"-"}, {Field::Month, TwoDigits, u"-"}, {Field::Day, TwoDigits, u""}},
-     {{Field::Year, Plain, u"-"}, {Field::Month, Plain, u"-"}, {Field::Day, Plain, u""}}},
-    {u'R',
+     {{Field::Year, Plain, u"-"}, {Field::Month, Plain, u"-"}, {Field::Day, Plain, u""}}),
+    MakeComposite(u'R',
      {{Field::Hour, TwoDigits, u":"}, {Field::Minute, TwoDigits, u""}},
-     {{Field::Hour, Plain, u":"}, {Field::Minute, Plain, u""}}},
-    {u'T',
+     {{Field::Hour, Plain, u":"}, {Field::Minute, Plain, u""}}),
+    MakeComposite(u'T',
      {{Field::Hour, TwoDigits, u":"}, {Field::Minute, TwoDigits, u":"}, {Field::Second, TwoDigits, u""}},
-     {{Field::Hour, Plain, u":"}, {Field::Minute, Plain, u":"}, {Field::Second, Plain, u""}}},
+     {{Field::Hour, Plain, u":"}, {Field::Minute, Plain, u":"}, {Field::Second, Plain, u""}}),
     // The 12-hour clock keeps its two-digit fields under #.
-    {u'r',
+    MakeComposite(u'r',
      {{Field::Hour12, TwoDigits, u":"}, {Field::Minute, TwoDigits, u":"}, {Field::Second, TwoDigits, u" "},
       {Field::Designator, Plain, u""}},
      {{Field::Hour12, TwoDigits, u":"}, {Field::Minute, TwoDigits, u":"}, {Field::Second, TwoDigits, u" "},
-      {Field::Designator, Plain, u""}}},
+      {Field::Designator, Plain, u""}}),
     // The ordinal date; under # the ISO week date.
-    {u'Q',
+    MakeComposite(u'Q',
      {{Field::Year, FourDigits, u"-"}, {Field::DayOfYear, ThreeDigits, u""}},
-     {{Field::IsoYear, FourDigits, u"-W"}, {Field::IsoWeek, TwoDigits, u"-"}, {Field::IsoWeekday, Plain, u""}}},
-    {u'v',
+     {{Field::IsoYear, FourDigits, u"-W"}, {Field::IsoWeek, TwoDigits, u"-"}, {Field::IsoWeekday, Plain, u""}}),
+    MakeComposite(u'v',
      {{Field::Day, TwoColumns, u"-"}, {Field::AbbrevMonthName, Plain, u"-"}, {Field::Year, FourDigits, u""}},
-     {{Field::Day, Plain, u"-"}, {Field::AbbrevMonthName, Plain, u"-"}, {Field::Year, Plain, u""}}},
+     {{Field::Day, Plain, u"-"}, {Field::AbbrevMonthName, Plain, u"-"}, {Field::Year, Plain, u""}}),
 };
 
 // The composite conversions by character: i + 1 for CompositeConversions[i], 0 for

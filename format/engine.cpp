@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "format/composites.h"
 #include "format/context.h"
 #include "format/escapes.h"
 #include "format/flags.h"
@@ -337,6 +338,22 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
             if (numeric != nullptr && scan[2] != u'{') {
                 lastNumber = NumberOf(numeric->field, value);
                 n = PutResultNumber(result, n, lastNumber, numeric->pattern, cut);
+                last = scan + 1;
+                continue;
+            }
+            // So has a text built from numbers alone (%F, %T, %D, %R, %Q) without
+            // flags and without a padding clause: its pieces go to the result
+            // straight. Its text is ASCII, so appending unit by unit drops what
+            // the specifier's append would drop.
+            const CompositeConversion* composite = FindCompositeConversion(scan[1]);
+            if (composite != nullptr && composite->numbersOnly && scan[2] != u'{') {
+                for (const Piece& piece : composite->pieces) {
+                    if (piece.field == Field::None) break;
+                    n = PutResultNumber(result, n, NumberOf(piece.field, value), piece.pattern, cut);
+                    for (const char16_t* after = piece.after; *after != 0; ++after) {
+                        n = PutResultUnit(result, n, *after, cut);
+                    }
+                }
                 last = scan + 1;
                 continue;
             }

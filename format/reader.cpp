@@ -81,13 +81,15 @@ constexpr char16_t FoldCase(char16_t c) {
     return c;
 }
 
-// Everything a reading has found. A field is given when `at` holds the place in
-// the text where it was read; `by` is the conversion that read it.
+// Everything a reading has found. A field is given when its bit is set; `at`
+// then holds the place in the text where it was read, and `by` the conversion
+// that read it.
 struct Reading {
     const char16_t* text;  // the whole text, which an error echoes
     const char16_t* p;     // where reading stands
     const ReadingNames* names;
     ArgumentError* error;
+    uint32_t given;  // one bit by Field: the fields read
     uint32_t number[FieldSlots];
     const char16_t* at[FieldSlots];
     char16_t by[FieldSlots];
@@ -103,13 +105,15 @@ bool Fail(Reading& r, const char16_t* at, Message message, int64_t a = 0, int64_
     return false;
 }
 
-bool Given(const Reading& r, Field field) { return r.at[size_t(field)] != nullptr; }
+bool Given(const Reading& r, Field field) { return (r.given >> size_t(field) & 1u) != 0; }
+const char16_t* At(const Reading& r, Field field) { return Given(r, field) ? r.at[size_t(field)] : nullptr; }
 uint32_t NumberRead(const Reading& r, Field field) { return r.number[size_t(field)]; }
 
 // Keeps a field; the same field read again must read the same.
 bool Record(Reading& r, Field field, uint32_t value, const char16_t* at, char16_t by) {
     const size_t i = size_t(field);
-    if (r.at[i] != nullptr && r.number[i] != value) return Fail(r, at, Message::FieldDisagrees, by, value, r.number[i]);
+    if (Given(r, field) && r.number[i] != value) return Fail(r, at, Message::FieldDisagrees, by, value, r.number[i]);
+    r.given |= 1u << i;
     r.number[i] = value;
     r.at[i] = at;
     r.by[i] = by;
@@ -134,6 +138,10 @@ void SkipWhite(Reading& r) { r.p = SkipWhiteSpace(r.p); }
 bool ReadDigitRun(Reading& r, uint32_t digits, const char16_t* nativeDigits, uint64_t& value) {
     value = 0;
     uint32_t count = 0;
+    if (nativeDigits == nullptr) {
+        for (uint32_t d; count < digits && (d = uint32_t(*r.p) - u'0') < 10; ++count, ++r.p) value = value * 10 + d;
+        return count > 0;
+    }
     for (int d; count < digits && (d = DigitValue(*r.p, nativeDigits)) >= 0; ++count, ++r.p) {
         value = value * 10 + uint64_t(d);
     }
@@ -239,17 +247,19 @@ bool ReadSeconds(Reading& r, uint8_t flags) {
     return true;
 }
 
-// The longest of `count` names from `first` of one set that stands at the
-// reading position, in any case, each name cut to `cut` units when `cut` is not
+// The longest of `count` names from `first` of one set (kept folded) that stands
+// at the reading position, in any case, each name cut to `cut` units when `cut` is not
 // 0. Returns its index from `first`, or -1, with its length in `length`.
 int MatchName(const char16_t* p, const char16_t (*names)[ReadingNameCapacity], size_t first, size_t count,
               size_t cut, size_t& length) {
     int found = -1;
     length = 0;
+    const char16_t initial = FoldCase(p[0]);
     for (size_t i = 0; i < count; ++i) {
         const char16_t* name = names[first + i];
+        if (name[0] != initial) continue;
         size_t n = 0;
-        while (name[n] != 0 && (cut == 0 || n < cut) && FoldCase(p[n]) == FoldCase(name[n])) ++n;
+        while (name[n] != 0 && (cut == 0 || n < cut) && FoldCase(p[n]) == name[n]) ++n;
         const bool whole = name[n] == 0 || (cut != 0 && n == cut);
         if (n > 0 && whole && n > length) {
             found = int(i);
@@ -557,6 +567,16 @@ bool ReadFormatText(Reading& r, const char16_t* format, int depth) {
     for (const char16_t* f = format; *f != 0; ++f) {
         const char16_t unit = *f;
         if (unit == u'%') {
+            // The most common specifier, a number without flags and without a
+            // padding clause, reads its field straight. A flag or a NUL is never
+            // a numeric conversion, so f[2] is read only after a conversion.
+            if (const NumericConversion* numeric = FindNumericConversion(f[1]); numeric != nullptr && f[2] != u'{') {
+                if (!ReadNumericField(r, numeric->field, numeric->roman, numeric->pattern.pad == u' ', 0, f[1])) {
+                    return false;
+                }
+                ++f;
+                continue;
+            }
             const char16_t* const specifier = f;
             uint8_t flags = 0;
             for (uint8_t bit; (bit = ModifierFlagBit(*++f)) != 0;) flags = RecordFlag(flags, bit);
@@ -572,7 +592,8 @@ bool ReadFormatText(Reading& r, const char16_t* format, int depth) {
                 continue;
             }
             PaddingClause clause;
-            const char16_t* clauseEnd = ClauseAllowed(conversion) ? ReadPaddingClause(f, clause) : nullptr;
+            const char16_t* clauseEnd =
+                f[1] == u'{' && ClauseAllowed(conversion) ? ReadPaddingClause(f, clause) : nullptr;
             if (clauseEnd != nullptr) {
                 if (!ReadPadded(r, conversion, flags, clause, depth)) return false;
                 f = clauseEnd;
@@ -618,18 +639,18 @@ uint32_t FullYear(const Reading& r, uint32_t yearOfCentury) {
 int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
     uint32_t year = today.year;
     bool yearGiven = true;
-    const char16_t* yearAt = r.at[size_t(Field::Year)];
+    const char16_t* yearAt = At(r, Field::Year);
     if (Given(r, Field::Year)) {
         year = NumberRead(r, Field::Year);
     } else if (Given(r, Field::YearOfCentury)) {
         year = FullYear(r, NumberRead(r, Field::YearOfCentury));
-        yearAt = r.at[size_t(Field::YearOfCentury)];
+        yearAt = At(r, Field::YearOfCentury);
     } else if (Given(r, Field::Century)) {
         year = NumberRead(r, Field::Century) * 100;
-        yearAt = r.at[size_t(Field::Century)];
+        yearAt = At(r, Field::Century);
     } else if (Given(r, Field::CenturyFromOne)) {
         year = (NumberRead(r, Field::CenturyFromOne) - 1) * 100 + 1;
-        yearAt = r.at[size_t(Field::CenturyFromOne)];
+        yearAt = At(r, Field::CenturyFromOne);
     } else {
         yearGiven = false;
     }
@@ -647,7 +668,7 @@ int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
         const uint32_t day = Given(r, Field::Day) ? NumberRead(r, Field::Day) : 1;
         const uint32_t days = uint32_t(DaysInMonth[month][leap]);
         if (day > days) {
-            Fail(r, r.at[size_t(Field::Day)], Message::DayRange, days, day);
+            Fail(r, At(r, Field::Day), Message::DayRange, days, day);
             return NoDayNumber;
         }
         return DayNumberFromDate(year, month, day);
@@ -655,7 +676,7 @@ int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
     if (Given(r, Field::DayOfYear)) {
         const uint32_t dayOfYear = NumberRead(r, Field::DayOfYear);
         if (dayOfYear > uint32_t(365 + leap)) {
-            Fail(r, r.at[size_t(Field::DayOfYear)], Message::OrdinalDayRange, 365 + leap, dayOfYear);
+            Fail(r, At(r, Field::DayOfYear), Message::OrdinalDayRange, 365 + leap, dayOfYear);
             return NoDayNumber;
         }
         return DayNumberFromDate(year, 1, 1) + int32_t(dayOfYear) - 1;
@@ -670,14 +691,14 @@ int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
         const uint32_t week = Given(r, Field::IsoWeek) ? NumberRead(r, Field::IsoWeek) : 1;
         const uint32_t weeks = IsoWeeksInYear(isoYear);
         if (week > weeks) {
-            Fail(r, r.at[size_t(Field::IsoWeek)], Message::WeekRange, weeks, week);
+            Fail(r, At(r, Field::IsoWeek), Message::WeekRange, weeks, week);
             return NoDayNumber;
         }
         const int32_t isoWeekday = weekday < 0 ? 1 : weekday == 0 ? 7 : weekday;
         const int32_t newYear = DayNumberFromDate(isoYear, 1, 1);
         if (newYear == NoDayNumber) {
-            const char16_t* at = r.at[size_t(Field::IsoYear)];
-            Fail(r, at != nullptr ? at : r.at[size_t(Field::IsoYearOfCentury)], Message::DateRange, MinYear, MaxYear);
+            const char16_t* at = At(r, Field::IsoYear);
+            Fail(r, at != nullptr ? at : At(r, Field::IsoYearOfCentury), Message::DateRange, MinYear, MaxYear);
             return NoDayNumber;
         }
         return newYear + IsoWeekOneOffset(isoYear) + int32_t(week - 1) * 7 + isoWeekday - 1;
@@ -702,8 +723,8 @@ int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
 
 // Every field given must be the one the moment writes.
 bool CheckFields(Reading& r, const DateTimeValue& value) {
-    for (size_t i = 0; i < FieldSlots; ++i) {
-        if (r.at[i] == nullptr) continue;
+    for (uint32_t rest = r.given; rest != 0; rest &= rest - 1) {
+        const size_t i = size_t(__builtin_ctz(rest));
         const Field field = Field(i);
         const uint32_t read = r.number[i];
         uint32_t actual = 0;
@@ -823,6 +844,10 @@ void LoadReadingNames(ReadingNames& names) {
         list[DesignatorIndex + 1][0] = 0;
         platform::ReadLocaleInfo(locale, platform::LocaleAm, list[DesignatorIndex], capacity);
         platform::ReadLocaleInfo(locale, platform::LocalePm, list[DesignatorIndex + 1], capacity);
+        // Kept folded, as a reading compares them.
+        for (size_t i = 0; i < ReadingNameCount; ++i) {
+            for (char16_t* c = list[i]; *c != 0; ++c) *c = FoldCase(*c);
+        }
     }
     names.nativeDigits[0] = 0;
     const int digits = platform::ReadLocaleInfo(platform::LocaleUserDefault, platform::LocaleNativeDigits,
@@ -866,11 +891,18 @@ int32_t ReadWithFormat(const char16_t* text, const char16_t* format, const Readi
         error = ArgumentError{0, Message::EmptyInputFormat, {}, nullptr, nullptr};
         return ArgumentFailed;
     }
-    Reading r{};
+    // Only what tells a field given is cleared: a field's number, place and
+    // conversion are read only where its bit is set.
+    Reading r;
     r.text = text;
     r.p = SkipWhiteSpace(text);
     r.names = &names;
     r.error = &error;
+    r.given = 0;
+    r.epochAt = nullptr;
+    r.epoch = 0;
+    r.offsetAt = nullptr;
+    r.offset = 0;
     if (!ReadFormatText(r, format, 0)) return ArgumentFailed;
     SkipWhite(r);
     if (*r.p != 0) {
