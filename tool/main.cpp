@@ -2,6 +2,7 @@
 // conventions of GNU date: options read as getopt_long reads them, errors on
 // standard error behind "horalux: ", exit status 0 for a result, 1 for bad input
 // and 2 for bad usage, and every byte of the output checked on its way out.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -312,13 +313,12 @@ public:
     bool Next(const char*& bytes, size_t& count, bool& tooLong, std::u16string& error) {
         tooLong = false;
         for (;;) {
-            for (size_t i = scanned_; i < end_; ++i) {
-                if (block_[i] == '\n') {
-                    bytes = block_ + begin_;
-                    count = i - begin_;
-                    begin_ = scanned_ = i + 1;
-                    return true;
-                }
+            if (const void* found = std::memchr(block_ + scanned_, '\n', end_ - scanned_)) {
+                const size_t i = size_t(static_cast<const char*>(found) - block_);
+                bytes = block_ + begin_;
+                count = i - begin_;
+                begin_ = scanned_ = i + 1;
+                return true;
             }
             scanned_ = end_;
             if (end_ - begin_ > MaxLineBytes) {

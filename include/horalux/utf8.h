@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "horalux/text.h"
 
@@ -70,6 +71,16 @@ inline char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
 inline size_t EncodeUtf8Text(const char16_t*& p, const char16_t* stop, const char16_t* end, char* bytes) {
     size_t n = 0;
     while (p < stop) {
+        // ASCII, the common case, four units at a time.
+        while (stop - p >= 4 && ((p[0] | p[1] | p[2] | p[3]) & 0xFF80) == 0) {
+            bytes[n] = char(p[0]);
+            bytes[n + 1] = char(p[1]);
+            bytes[n + 2] = char(p[2]);
+            bytes[n + 3] = char(p[3]);
+            n += 4;
+            p += 4;
+        }
+        if (p == stop) break;
         if (*p < 0x80) {
             bytes[n++] = char(*p++);
             continue;
@@ -117,6 +128,18 @@ inline Utf8Status DecodeUtf8Text(const unsigned char* bytes, size_t count, char1
     length = 0;
     if (capacity == 0) return Utf8Status::TooLong;
     while (p < end) {
+        // ASCII without a NUL, the common case, eight bytes at a time.
+        while (end - p >= 8 && n + 8 < capacity) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            constexpr uint64_t High = 0x8080808080808080u;
+            constexpr uint64_t Ones = 0x0101010101010101u;
+            if ((word & High) != 0 || ((word - Ones) & ~word & High) != 0) break;
+            for (int i = 0; i < 8; ++i) units[n + size_t(i)] = char16_t(p[i]);
+            n += 8;
+            p += 8;
+        }
+        if (p == end) break;
         if (n + 1 >= capacity) return Utf8Status::TooLong;
         if (*p == 0) return Utf8Status::Nul;
         if (*p < 0x80) {
