@@ -120,7 +120,36 @@ struct Locale {
     int Answer(nl_item item, char16_t* buffer, int capacity) const {
         return Decode(nl_langinfo_l(item, handle), buffer, capacity);
     }
+
+    // The day and month names and the designators, decoded once when the locale
+    // is made, so that each answer is a copy: units written, NUL included, or 0
+    // for a name kept out (too long for its place), which is decoded again.
+    static constexpr int NameCount = 40;
+    static constexpr int NameCapacity = 64;
+    char16_t names[NameCount][NameCapacity];
+    int nameUnits[NameCount];
 };
+
+// The place of a name's information type among a locale's decoded names, or -1.
+int NameSlot(uint32_t type) {
+    if (type >= LocaleAm && type <= LocalePm) return int(type - LocaleAm);                   // 0, 1
+    if (type >= LocaleDayName1 && type < LocaleDayName1 + 7) return int(type - LocaleDayName1) + 2;
+    if (type >= LocaleAbbrevDayName1 && type < LocaleAbbrevDayName1 + 7) return int(type - LocaleAbbrevDayName1) + 9;
+    if (type >= LocaleMonthName1 && type < LocaleMonthName1 + 12) return int(type - LocaleMonthName1) + 16;
+    if (type >= LocaleAbbrevMonthName1 && type < LocaleAbbrevMonthName1 + 12) {
+        return int(type - LocaleAbbrevMonthName1) + 28;
+    }
+    return -1;
+}
+
+// Each slot's information type, the inverse of NameSlot.
+uint32_t SlotType(int slot) {
+    if (slot < 2) return LocaleAm + uint32_t(slot);
+    if (slot < 9) return LocaleDayName1 + uint32_t(slot - 2);
+    if (slot < 16) return LocaleAbbrevDayName1 + uint32_t(slot - 9);
+    if (slot < 28) return LocaleMonthName1 + uint32_t(slot - 16);
+    return LocaleAbbrevMonthName1 + uint32_t(slot - 28);
+}
 
 // The locale of names as POSIX chooses one category's: LC_ALL when set, else
 // LC_TIME, else LANG; an empty variable counts as unset. Naming the locale, rather
@@ -134,18 +163,37 @@ const char* UserLocaleName() {
     return "C";
 }
 
-Locale MakeLocale(const char* name) {
-    const Locale none = {nullptr, Charset::Ascii, iconv_t(-1)};
+// The locale's handle and how its texts are decoded.
+Locale OpenLocale(const char* name) {
+    Locale none{};
+    none.handle = nullptr;
+    none.charset = Charset::Ascii;
+    none.converter = iconv_t(-1);
     locale_t handle = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name, nullptr);
     if (handle == nullptr) handle = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", nullptr);
     if (handle == nullptr) return none;
+    Locale l = none;
+    l.handle = handle;
     const char* codeset = nl_langinfo_l(CODESET, handle);
-    if (std::strcmp(codeset, "UTF-8") == 0) return {handle, Charset::Utf8, none.converter};
-    if (std::strcmp(codeset, "ISO-8859-1") == 0) return {handle, Charset::Latin1, none.converter};
-    if (std::strcmp(codeset, "ANSI_X3.4-1968") == 0) return {handle, Charset::Ascii, none.converter};
-    const iconv_t converter = iconv_open(Utf16Name, codeset);
-    if (converter == none.converter) return {handle, Charset::Ascii, none.converter};
-    return {handle, Charset::Converted, converter};
+    if (std::strcmp(codeset, "UTF-8") == 0) {
+        l.charset = Charset::Utf8;
+    } else if (std::strcmp(codeset, "ISO-8859-1") == 0) {
+        l.charset = Charset::Latin1;
+    } else if (std::strcmp(codeset, "ANSI_X3.4-1968") != 0) {
+        l.converter = iconv_open(Utf16Name, codeset);
+        if (l.converter != none.converter) l.charset = Charset::Converted;
+    }
+    return l;
+}
+
+int AnswerName(const Locale& l, uint32_t type, char16_t* buffer, int capacity);
+
+Locale MakeLocale(const char* name) {
+    Locale l = OpenLocale(name);
+    for (int slot = 0; slot < Locale::NameCount; ++slot) {
+        l.nameUnits[slot] = l.handle == nullptr ? 0 : AnswerName(l, SlotType(slot), l.names[slot], Locale::NameCapacity);
+    }
+    return l;
 }
 
 struct ProcessLocales {
@@ -353,6 +401,20 @@ int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacit
     if (TestPlatform* t = InstalledTestPlatform()) return testing::ReadLocaleInfo(*t, locale, type, buffer, capacity);
     const Locale& l = ProcessLocale(locale);
     if (l.handle == nullptr) return 0;
+    const int slot = NameSlot(type);
+    if (slot >= 0 && l.nameUnits[slot] > 0) {
+        const int units = l.nameUnits[slot];
+        if (buffer == nullptr || capacity < units) return 0;
+        std::memcpy(buffer, l.names[slot], size_t(units) * sizeof(char16_t));
+        return units;
+    }
+    return AnswerName(l, type, buffer, capacity);
+}
+
+namespace {
+
+// A text of the locale read from the C library and decoded.
+int AnswerName(const Locale& l, uint32_t type, char16_t* buffer, int capacity) {
     // Windows counts day names from Monday, the C library from Sunday.
     if (type >= LocaleDayName1 && type < LocaleDayName1 + 7)
         return l.Answer(nl_item(DAY_1 + (type - LocaleDayName1 + 1) % 7), buffer, capacity);
@@ -382,6 +444,8 @@ int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacit
     }
     return 0;
 }
+
+}  // namespace
 
 int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity) {
     if (TestPlatform* t = InstalledTestPlatform()) {
