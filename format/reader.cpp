@@ -71,6 +71,19 @@ constexpr FieldRange RangeOf(Field field) {
     }
 }
 
+// The ranges by Field, so that a number's range is one look-up.
+struct FieldRanges {
+    FieldRange range[FieldSlots];
+};
+
+constexpr FieldRanges MakeFieldRanges() {
+    FieldRanges table{};
+    for (size_t i = 0; i < FieldSlots; ++i) table.range[i] = RangeOf(Field(i));
+    return table;
+}
+
+constexpr FieldRanges RangesOfFields = MakeFieldRanges();
+
 // Simple case folding of the scripts whose day and month names have case.
 constexpr char16_t FoldCase(char16_t c) {
     if (c < 0x80) return AsciiLower(c);
@@ -204,7 +217,7 @@ bool ReadNumericField(Reading& r, Field field, RomanRule roman, bool spacePadded
         while (*r.p == u' ') ++r.p;
     }
     const char16_t* const start = r.p;
-    const FieldRange range = RangeOf(field);
+    const FieldRange range = RangesOfFields.range[size_t(field)];
     uint32_t value = 0;
     if ((flags & RomanFlag) != 0 && roman != RomanRule::None) {
         if (!ReadRomanNumeral(r, value)) return Fail(r, start, Message::ExpectedRoman, by);
@@ -223,6 +236,23 @@ bool ReadNumericField(Reading& r, Field field, RomanRule roman, bool spacePadded
     if (value < range.min || value > range.max) return Fail(r, start, Message::NumberRange, by, range.min, range.max, value);
     if ((flags & OrdinalFlag) != 0 && !ReadOrdinalSuffix(r)) return false;
     return Record(r, field, value, start, by);
+}
+
+// The same for a number without flags: ASCII digits, as many as the field has.
+bool ReadPlainNumber(Reading& r, const NumericConversion& numeric) {
+    if (numeric.pattern.pad == u' ') {
+        while (*r.p == u' ') ++r.p;
+    }
+    const char16_t* const start = r.p;
+    const FieldRange range = RangesOfFields.range[size_t(numeric.field)];
+    uint32_t value = 0;
+    uint32_t count = 0;
+    for (uint32_t d; count < range.digits && (d = uint32_t(*r.p) - u'0') < 10; ++count, ++r.p) value = value * 10 + d;
+    if (count == 0) return Fail(r, start, Message::ExpectedNumber, numeric.conversion);
+    if (value < range.min || value > range.max) {
+        return Fail(r, start, Message::NumberRange, numeric.conversion, range.min, range.max, value);
+    }
+    return Record(r, numeric.field, value, start, numeric.conversion);
 }
 
 // %s: seconds since 1970, with a sign.
@@ -250,14 +280,15 @@ bool ReadSeconds(Reading& r, uint8_t flags) {
 // The longest of `count` names from `first` of one set (kept folded) that stands
 // at the reading position, in any case, each name cut to `cut` units when `cut` is not
 // 0. Returns its index from `first`, or -1, with its length in `length`.
-int MatchName(const char16_t* p, const char16_t (*names)[ReadingNameCapacity], size_t first, size_t count,
-              size_t cut, size_t& length) {
+int MatchName(const char16_t* p, const ReadingNames& all, size_t set, size_t first, size_t count, size_t cut,
+              size_t& length) {
     int found = -1;
     length = 0;
     const char16_t initial = FoldCase(p[0]);
+    const char16_t* const initials = all.initials[set] + first;
     for (size_t i = 0; i < count; ++i) {
-        const char16_t* name = names[first + i];
-        if (name[0] != initial) continue;
+        if (initials[i] != initial) continue;
+        const char16_t* name = all.names[set][first + i];
         size_t n = 0;
         while (name[n] != 0 && (cut == 0 || n < cut) && FoldCase(p[n]) == name[n]) ++n;
         const bool whole = name[n] == 0 || (cut != 0 && n == cut);
@@ -277,8 +308,8 @@ bool ReadName(Reading& r, size_t abbrevFirst, size_t fullFirst, size_t count, bo
     for (size_t set = english ? 1 : 0; set < 2; ++set) {
         size_t shortLength = 0;
         size_t longLength = 0;
-        const int a = MatchName(r.p, r.names->names[set], abbrevFirst, count, cut, shortLength);
-        const int b = fullFirst == abbrevFirst ? -1 : MatchName(r.p, r.names->names[set], fullFirst, count, cut, longLength);
+        const int a = MatchName(r.p, *r.names, set, abbrevFirst, count, cut, shortLength);
+        const int b = fullFirst == abbrevFirst ? -1 : MatchName(r.p, *r.names, set, fullFirst, count, cut, longLength);
         if (a >= 0 || b >= 0) {
             const bool full = b >= 0 && longLength >= shortLength;
             index = uint32_t(full ? b : a);
@@ -571,9 +602,7 @@ bool ReadFormatText(Reading& r, const char16_t* format, int depth) {
             // padding clause, reads its field straight. A flag or a NUL is never
             // a numeric conversion, so f[2] is read only after a conversion.
             if (const NumericConversion* numeric = FindNumericConversion(f[1]); numeric != nullptr && f[2] != u'{') {
-                if (!ReadNumericField(r, numeric->field, numeric->roman, numeric->pattern.pad == u' ', 0, f[1])) {
-                    return false;
-                }
+                if (!ReadPlainNumber(r, *numeric)) return false;
                 ++f;
                 continue;
             }
@@ -600,6 +629,13 @@ bool ReadFormatText(Reading& r, const char16_t* format, int depth) {
             } else if (!ReadConversion(r, conversion, flags, 0, depth)) {
                 return false;
             }
+            continue;
+        }
+        // Printable ASCII other than the backslash, the most common literal,
+        // reads itself.
+        if (unit > u' ' && unit < 0x7F && unit != u'\\') {
+            if (*r.p != unit) return Fail(r, r.p, Message::ExpectedLiteral, unit);
+            ++r.p;
             continue;
         }
         char32_t c = unit;
@@ -844,9 +880,11 @@ void LoadReadingNames(ReadingNames& names) {
         list[DesignatorIndex + 1][0] = 0;
         platform::ReadLocaleInfo(locale, platform::LocaleAm, list[DesignatorIndex], capacity);
         platform::ReadLocaleInfo(locale, platform::LocalePm, list[DesignatorIndex + 1], capacity);
-        // Kept folded, as a reading compares them.
+        // Kept folded, as a reading compares them, with their first units side
+        // by side for the search.
         for (size_t i = 0; i < ReadingNameCount; ++i) {
             for (char16_t* c = list[i]; *c != 0; ++c) *c = FoldCase(*c);
+            names.initials[set][i] = list[i][0];
         }
     }
     names.nativeDigits[0] = 0;

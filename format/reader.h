@@ -34,6 +34,7 @@ struct ReadingNames {
     // [0]: the user locale's; [1]: the English ones, which E reads. Each name is
     // kept with its case folded, as a reading compares it.
     char16_t names[2][ReadingNameCount][ReadingNameCapacity];
+    char16_t initials[2][ReadingNameCount];  // the first unit of each name
     char16_t nativeDigits[11];  // the locale's digits for 0 to 9, or empty
     char16_t pictures[ReadingPictureCount][ReadingPictureCapacity];
 };
