@@ -52,16 +52,8 @@ uint64_t PutResultUnits(char16_t* result, uint64_t n, const char16_t* units, uin
 }
 
 // Appends a number as its pattern writes it: in place when the whole of it fits,
-// otherwise through PutResultUnits, which keeps what fits. The two-column patterns
-// of a number below 100, the most common by far, take the pair of digits as it is.
-uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
-    if (pattern.width == 2 && value < 100 && ResultRoom(n) >= 2) {
-        result[n] = value < 10 ? pattern.pad : DigitPairs[2 * value];
-        result[n + 1] = DigitPairs[2 * value + 1];
-        n += 2;
-        result[n] = 0;
-        return n;
-    }
+// otherwise through PutResultUnits, which keeps what fits.
+uint64_t PutResultNumberOfAnyWidth(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
     if (ResultRoom(n) < MaxNumberWidth) {
         NumberText text;
         MakeNumberText(value, pattern.width, pattern.pad, text);
@@ -70,6 +62,19 @@ uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, NumberPat
     n += WriteNumber(result + n, value, pattern.width, pattern.pad);
     result[n] = 0;
     return n;
+}
+
+// The same; the two-column patterns of a number below 100, the most common by
+// far, take the pair of digits as it is, without a call.
+inline uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
+    if (pattern.width == 2 && value < 100 && ResultRoom(n) >= 2) {
+        result[n] = value < 10 ? pattern.pad : DigitPairs[2 * value];
+        result[n + 1] = DigitPairs[2 * value + 1];
+        n += 2;
+        result[n] = 0;
+        return n;
+    }
+    return PutResultNumberOfAnyWidth(result, n, value, pattern, cut);
 }
 
 // Appends the locale text of `type`, read straight into the result buffer with the

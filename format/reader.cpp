@@ -290,7 +290,7 @@ int MatchName(const char16_t* p, const ReadingNames& all, size_t set, size_t fir
         if (initials[i] != initial) continue;
         const char16_t* name = all.names[set][first + i];
         size_t n = 0;
-        while (name[n] != 0 && (cut == 0 || n < cut) && FoldCase(p[n]) == name[n]) ++n;
+        while (name[n] != 0 && (cut == 0 || n < cut) && (p[n] == name[n] || FoldCase(p[n]) == name[n])) ++n;
         const bool whole = name[n] == 0 || (cut != 0 && n == cut);
         if (n > 0 && whole && n > length) {
             found = int(i);

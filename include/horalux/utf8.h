@@ -135,7 +135,15 @@ inline Utf8Status DecodeUtf8Text(const unsigned char* bytes, size_t count, char1
             constexpr uint64_t High = 0x8080808080808080u;
             constexpr uint64_t Ones = 0x0101010101010101u;
             if ((word & High) != 0 || ((word - Ones) & ~word & High) != 0) break;
-            for (int i = 0; i < 8; ++i) units[n + size_t(i)] = char16_t(p[i]);
+            char16_t* const out = units + n;
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+            out[3] = p[3];
+            out[4] = p[4];
+            out[5] = p[5];
+            out[6] = p[6];
+            out[7] = p[7];
             n += 8;
             p += 8;
         }
