@@ -759,7 +759,11 @@ int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
 
 // Every field given must be the one the moment writes.
 bool CheckFields(Reading& r, const DateTimeValue& value) {
-    for (uint32_t rest = r.given; rest != 0; rest &= rest - 1) {
+    // The hour of the 24-hour clock, the minute, the second and the millisecond
+    // are the value's own whenever they are read.
+    constexpr uint32_t Sources = 1u << size_t(Field::Hour) | 1u << size_t(Field::Minute) |
+                                 1u << size_t(Field::Second) | 1u << size_t(Field::Millisecond);
+    for (uint32_t rest = r.given & ~Sources; rest != 0; rest &= rest - 1) {
         const size_t i = size_t(__builtin_ctz(rest));
         const Field field = Field(i);
         const uint32_t read = r.number[i];
@@ -811,7 +815,8 @@ bool Resolve(Reading& r, const ClockReading& clock, ReadMoment& moment) {
         moment = ReadMoment{value, 0};
         return true;
     }
-    const int64_t seconds = SecondsOfDateTime(value) - r.offset;
+    const int64_t seconds = (int64_t(dayNumber) - UnixEpochDayNumber) * SecondsPerDay + int64_t(value.hour) * 3600 +
+                            int64_t(value.minute) * 60 + value.second - r.offset;
     DateTimeValue utc{};
     if (DateTimeFromSeconds(seconds, utc) != 0) return Fail(r, r.offsetAt, Message::DateRange, MinYear, MaxYear);
     utc.millisecond = value.millisecond;
