@@ -1,7 +1,7 @@
 // What the command-line tool needs of the operating system: its arguments, the
-// standard streams, input files and the times of files. tool/system_posix.cpp implements it for Linux
-// (UTF-8 everywhere), tool/system_windows.cpp for Windows consoles (UTF-16
-// arguments, UTF-16 to a console and UTF-8 to a file or pipe).
+// standard streams, input files and the times of files. tool/system_posix.cpp
+// implements it for Linux (UTF-8 everywhere), tool/system_windows.cpp for Windows
+// consoles (UTF-16 arguments, UTF-16 to a console and UTF-8 to a file or pipe).
 #pragma once
 
 #include <cstddef>
