@@ -285,14 +285,16 @@ int MatchName(const char16_t* p, const ReadingNames& all, size_t set, size_t fir
     int found = -1;
     length = 0;
     const char16_t initial = FoldCase(p[0]);
+    if (initial == 0) return found;  // no name is empty
     const char16_t* const initials = all.initials[set] + first;
     for (size_t i = 0; i < count; ++i) {
         if (initials[i] != initial) continue;
+        // The first units are equal, folded.
         const char16_t* name = all.names[set][first + i];
-        size_t n = 0;
+        size_t n = 1;
         while (name[n] != 0 && (cut == 0 || n < cut) && (p[n] == name[n] || FoldCase(p[n]) == name[n])) ++n;
         const bool whole = name[n] == 0 || (cut != 0 && n == cut);
-        if (n > 0 && whole && n > length) {
+        if (whole && n > length) {
             found = int(i);
             length = n;
         }

@@ -46,6 +46,12 @@ public:
     void SetLineBuffered(bool lineBuffered) { lineBuffered_ = lineBuffered; }
 
     void Put(const char16_t* units, size_t count) {
+        // A result fits the buffer's room nearly always: one copy.
+        if (count <= Capacity - length_) {
+            std::memcpy(buffer_ + length_, units, count * sizeof(char16_t));
+            length_ += count;
+            return;
+        }
         while (count > 0) {
             if (length_ == Capacity) Drain(false);
             const size_t n = count < Capacity - length_ ? count : Capacity - length_;
