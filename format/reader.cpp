@@ -794,7 +794,7 @@ bool Resolve(Reading& r, const ClockReading& clock, ReadMoment& moment) {
         // Seconds since 1970 are the moment; the fields beside them are not checked.
         DateTimeFromSeconds(r.epoch, value);
         value.millisecond = uint16_t(millisecond);
-        moment = ReadMoment{value, 1};
+        moment = ReadMoment{value, 1, r.epoch};
         return true;
     }
     const int32_t dayNumber = DayNumberOfFields(r, clock.local);
@@ -813,16 +813,17 @@ bool Resolve(Reading& r, const ClockReading& clock, ReadMoment& moment) {
     value.second = uint16_t(Given(r, Field::Second) ? NumberRead(r, Field::Second) : 0);
     value.millisecond = uint16_t(millisecond);
     if (!CheckFields(r, value)) return false;
+    const int64_t localSeconds = (int64_t(dayNumber) - UnixEpochDayNumber) * SecondsPerDay +
+                                 int64_t(value.hour) * 3600 + int64_t(value.minute) * 60 + value.second;
     if (r.offsetAt == nullptr) {
-        moment = ReadMoment{value, 0};
+        moment = ReadMoment{value, 0, localSeconds};
         return true;
     }
-    const int64_t seconds = (int64_t(dayNumber) - UnixEpochDayNumber) * SecondsPerDay + int64_t(value.hour) * 3600 +
-                            int64_t(value.minute) * 60 + value.second - r.offset;
+    const int64_t seconds = localSeconds - r.offset;
     DateTimeValue utc{};
     if (DateTimeFromSeconds(seconds, utc) != 0) return Fail(r, r.offsetAt, Message::DateRange, MinYear, MaxYear);
     utc.millisecond = value.millisecond;
-    moment = ReadMoment{utc, 1};
+    moment = ReadMoment{utc, 1, seconds};
     return true;
 }
 
@@ -1021,7 +1022,7 @@ int32_t ReadEpochSeconds(const char16_t* text, ReadMoment& moment, ArgumentError
         return ArgumentFailed;
     }
     value.millisecond = uint16_t(nanoseconds / 1000000);
-    moment = ReadMoment{value, 1};
+    moment = ReadMoment{value, 1, seconds};
     return 0;
 }
 

@@ -48,6 +48,7 @@ void LoadReadingNames(ReadingNames& names);
 struct ReadMoment {
     DateTimeValue value;  // every field set, the day of the week included
     int32_t utc;          // 1 when `value` is UTC
+    int64_t seconds;      // the seconds since 1970 of `value`, read as UTC
 };
 
 // Checks an input format before any reading. Returns 0, or ArgumentFailed with

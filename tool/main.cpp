@@ -304,7 +304,7 @@ bool WriteDateTime(const char16_t* dateTime, const Place& place) {
         return false;
     }
     if (moment.utc == 0) return WriteValue(moment.value, 0, format, place);
-    return WriteInstant(SecondsOfDateTime(moment.value), moment.value.millisecond, place);
+    return WriteInstant(moment.seconds, moment.value.millisecond, place);
 }
 
 // The lines of an input, read in large blocks. A line that cannot be a date-time

@@ -174,7 +174,9 @@ TEST(Threads, ConcurrentReadings) {
                 readAll(got);
                 for (size_t i = 0; i < 4; ++i) {
                     if (got[i].status != expected[i].status || got[i].caret != expected[i].caret ||
-                        std::memcmp(&got[i].moment, &expected[i].moment, sizeof got[i].moment) != 0) {
+                        std::memcmp(&got[i].moment.value, &expected[i].moment.value, sizeof(DateTimeValue)) != 0 ||
+                        got[i].moment.utc != expected[i].moment.utc ||
+                        got[i].moment.seconds != expected[i].moment.seconds) {
                         ++differing;
                     }
                 }

@@ -126,6 +126,7 @@ TEST_F(ReaderTest, EachConversionReadsWhatItWrites) {
         ASSERT_EQ(Read(c.text, c.format, moment, error), 0) << MessageOf(error);
         EXPECT_EQ(Shown(moment.value), c.moment);
         EXPECT_EQ(moment.utc, c.utc);
+        EXPECT_EQ(moment.seconds, SecondsOfDateTime(moment.value));
     }
 }
 
@@ -268,6 +269,7 @@ TEST(EpochSeconds, ReadAsDateReadsThem) {
         if (c.status == 0) {
             EXPECT_EQ(Shown(moment.value), c.moment);
             EXPECT_EQ(moment.utc, 1);
+            EXPECT_EQ(moment.seconds, SecondsOfDateTime(moment.value));
         } else if (c.status == ArgumentFailed) {
             EXPECT_EQ(MessageOf(error), c.moment);
         }
@@ -375,7 +377,7 @@ TEST_F(ReaderTest, WhatAFormatWritesItReadsBack) {
                 if (!milliseconds) expected.millisecond = 0;
             }
             if (std::memcmp(&moment.value, &expected, sizeof expected) != 0 ||
-                moment.utc != (trip.kept == Kept::Instant ? 1 : 0)) {
+                moment.utc != (trip.kept == Kept::Instant ? 1 : 0) || moment.seconds != SecondsOfDateTime(expected)) {
                 ADD_FAILURE() << Narrow(text) << " read as " << Shown(moment.value) << ", written from "
                               << Shown(expected);
                 ++failures;
