@@ -117,6 +117,11 @@ constexpr int32_t DateFromDayNumber(int32_t n, DateTimeValue& out) {
 
 constexpr int64_t SecondsPerDay = 86400;
 
+// The seconds since 1970-01-01 00:00:00 of the calendar's first second, 1601-01-01
+// 00:00:00, and of its last, 9999-12-31 23:59:59.
+constexpr int64_t FirstSecond = -int64_t(UnixEpochDayNumber - 1) * SecondsPerDay;
+constexpr int64_t LastSecond = int64_t(MaxDayNumber - UnixEpochDayNumber + 1) * SecondsPerDay - 1;
+
 // SecondsOfDateTime returns the seconds since 1970-01-01 00:00:00 of the value's
 // date and time of day read as if in UTC, the millisecond ignored, for a value
 // with a valid date.
@@ -130,10 +135,8 @@ constexpr int64_t SecondsOfDateTime(const DateTimeValue& value) {
 // included and millisecond 0, of `seconds` since 1970-01-01 00:00:00 and returns 0;
 // outside the years 1601 to 9999 it returns -1 and leaves `out` untouched.
 constexpr int32_t DateTimeFromSeconds(int64_t seconds, DateTimeValue& out) {
-    constexpr int64_t First = -int64_t(UnixEpochDayNumber - 1) * SecondsPerDay;
-    constexpr int64_t Last = int64_t(MaxDayNumber - UnixEpochDayNumber + 1) * SecondsPerDay - 1;
-    if (seconds < First || seconds > Last) return -1;
-    const int64_t shifted = seconds - First;  // [0, 3067671 * 86400)
+    if (seconds < FirstSecond || seconds > LastSecond) return -1;
+    const int64_t shifted = seconds - FirstSecond;  // [0, 3067671 * 86400)
     DateTimeValue value{};
     DateFromDayNumber(int32_t(shifted / SecondsPerDay) + 1, value);
     const int64_t time = shifted % SecondsPerDay;

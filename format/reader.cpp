@@ -20,10 +20,6 @@ namespace {
 constexpr size_t FieldSlots = 32;  // every Field has a slot
 static_assert(size_t(Field::Designator) < FieldSlots, "every field has a slot");
 
-// The seconds since 1970 of the first and the last second of the calendar.
-constexpr int64_t FirstSecond = -int64_t(UnixEpochDayNumber - 1) * SecondsPerDay;
-constexpr int64_t LastSecond = int64_t(MaxDayNumber - UnixEpochDayNumber + 1) * SecondsPerDay - 1;
-
 // A two-digit year without a century: 69 to 99 are the 1900s, 00 to 68 the 2000s,
 // as POSIX reads them.
 constexpr uint32_t CenturyPivot = 69;
