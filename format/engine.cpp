@@ -65,12 +65,25 @@ uint64_t PutResultNumberOfAnyWidth(char16_t* result, uint64_t n, uint32_t value,
 }
 
 // The same; the two-column patterns of a number below 100, the most common by
-// far, take the pair of digits as it is, without a call.
+// far, take the pair of digits as it is, and a four-digit number two pairs,
+// without a call.
 inline uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
     if (pattern.width == 2 && value < 100 && ResultRoom(n) >= 2) {
         result[n] = value < 10 ? pattern.pad : DigitPairs[2 * value];
         result[n + 1] = DigitPairs[2 * value + 1];
         n += 2;
+        result[n] = 0;
+        return n;
+    }
+    // A year of the calendar: four digits, which no pattern pads.
+    if (value >= 1000 && value < 10000 && pattern.width <= 4 && ResultRoom(n) >= 4) {
+        const uint32_t high = value / 100;
+        const uint32_t low = value % 100;
+        result[n] = DigitPairs[2 * high];
+        result[n + 1] = DigitPairs[2 * high + 1];
+        result[n + 2] = DigitPairs[2 * low];
+        result[n + 3] = DigitPairs[2 * low + 1];
+        n += 4;
         result[n] = 0;
         return n;
     }

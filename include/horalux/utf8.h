@@ -71,14 +71,19 @@ inline char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
 inline size_t EncodeUtf8Text(const char16_t*& p, const char16_t* stop, const char16_t* end, char* bytes) {
     size_t n = 0;
     while (p < stop) {
-        // ASCII, the common case, four units at a time.
-        while (stop - p >= 4 && ((p[0] | p[1] | p[2] | p[3]) & 0xFF80) == 0) {
-            bytes[n] = char(p[0]);
-            bytes[n + 1] = char(p[1]);
-            bytes[n + 2] = char(p[2]);
-            bytes[n + 3] = char(p[3]);
-            n += 4;
-            p += 4;
+        // ASCII, the common case, eight units at a time.
+        while (stop - p >= 8 && ((p[0] | p[1] | p[2] | p[3] | p[4] | p[5] | p[6] | p[7]) & 0xFF80) == 0) {
+            char* const out = bytes + n;
+            out[0] = char(p[0]);
+            out[1] = char(p[1]);
+            out[2] = char(p[2]);
+            out[3] = char(p[3]);
+            out[4] = char(p[4]);
+            out[5] = char(p[5]);
+            out[6] = char(p[6]);
+            out[7] = char(p[7]);
+            n += 8;
+            p += 8;
         }
         if (p == stop) break;
         if (*p < 0x80) {
