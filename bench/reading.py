@@ -50,6 +50,7 @@ import datetime
 import json
 import os
 import random
+import shlex
 import statistics
 import subprocess
 import sys
@@ -127,6 +128,13 @@ def generate(work, lines):
 def argv_of(program, arguments, horalux):
     head = {"horalux": [horalux], "dconv": [DCONV], "date": ["date"], "python": [PYTHON]}[program]
     return head + arguments
+
+
+def shown_command(program, arguments):
+    """The command as the report shows it, the script named from the project's root."""
+    head = {"horalux": ["horalux"], "dconv": [DCONV], "date": ["date"], "python": ["python3"]}[program]
+    return shlex.join(head + [os.path.relpath(a, os.path.dirname(HERE)) if a.startswith(HERE) else a
+                              for a in arguments])
 
 
 def environment():
@@ -283,15 +291,16 @@ def main():
 
     rows = {}
     for name, file_name, fmt, input_format, programs in ROWS:
-        row = {"input": inputs[name], "example": open(inputs[name], encoding="ascii").readline().rstrip("\n"),
+        row = {"file": file_name, "example": open(inputs[name], encoding="ascii").readline().rstrip("\n"),
                "format": fmt, "input_format": input_format, "programs": {}}
         for program in programs:
+            command = shown_command(program, programs[program])
             if (name, program) not in walls:
-                row["programs"][program] = {"skipped": skipped[name]}
+                row["programs"][program] = {"command": command, "skipped": skipped[name]}
                 continue
             best = min(walls[(name, program)])
             row["programs"][program] = {
-                "argv": argv_of(program, programs[program], "horalux"),
+                "command": command,
                 "seconds": walls[(name, program)],
                 "best_seconds": best,
                 "median_seconds": statistics.median(walls[(name, program)]),
