@@ -206,7 +206,8 @@ __attribute__((noinline)) int64_t ReadAndWrite(const ReadingCase& c, const char1
     ReadMoment moment{};
     int32_t status = 0;
     if (!c.input.empty()) {
-        status = ReadWithFormat(line, c.input.c_str(), w.names, w.clock, moment, error);
+        const char16_t* const formats[] = {c.input.c_str()};
+        status = ReadWithFormats(line, formats, 1, w.names, w.clock, moment, error);
     } else {
         // ReadEpochSeconds gives the same code for a text without '@' as for a
         // bad one, so the '@' is looked for here.

@@ -388,7 +388,7 @@ def main():
         lines.append(f"Tool: the best wall time over the lines, start-up included. Core: the best of "
                      f"{reading['repetitions']} Google Benchmark repetitions of `horalux_bench`'s case "
                      f"read/ROW over the same lines in turn, in the same zone and locale, which reads a line "
-                     f"as the tool does (`ReadWithFormat` with the input format, else `ReadEpochSeconds` for "
+                     f"as the tool does (`ReadWithFormats` with the input format, else `ReadEpochSeconds` for "
                      f"`@SECONDS` and `ReadDateTimeText` for the rest), finds the zone in force and writes it "
                      f"with `FormatDateTime`: the tool's work less its input, its decoding and encoding, and "
                      f"its output.")
