@@ -193,8 +193,6 @@ struct ReadingWork {
     char16_t result[horalux::ResultCapacity];
 };
 
-bool IsLineSpace(char16_t c) { return c == u' ' || c == u'\t'; }
-
 // One line read and written again, as the tool does it: a moment read as UTC (an
 // offset, @SECONDS) is written in the local zone, a local one in the zone in force
 // at it. Returns the result's length, or -1 with `error` described when the line
@@ -209,12 +207,8 @@ __attribute__((noinline)) int64_t ReadAndWrite(const ReadingCase& c, const char1
         const char16_t* const formats[] = {c.input.c_str()};
         status = ReadWithFormats(line, formats, 1, w.names, w.clock, moment, error);
     } else {
-        // ReadEpochSeconds gives the same code for a text without '@' as for a
-        // bad one, so the '@' is looked for here.
-        const char16_t* first = line;
-        while (IsLineSpace(*first)) ++first;
-        status = *first == u'@' ? ReadEpochSeconds(line, moment, error)
-                                : ReadDateTimeText(line, moment.value, moment.utc, error, &w.clock);
+        status = ReadEpochSeconds(line, moment, error);
+        if (status == NoEpochSeconds) status = ReadDateTimeText(line, moment.value, moment.utc, error, &w.clock);
     }
     if (status != 0) return -1;
     platform::ZoneInForce found;
