@@ -194,10 +194,11 @@ struct ReadingWork {
 };
 
 // One line read and written again, as the tool does it: a moment read as UTC (an
-// offset, @SECONDS) is written in the local zone, a local one in the zone in force
-// at it. Returns the result's length, or -1 with `error` described when the line
-// is refused. Kept out of line so that a profile shows the core's work per line
-// under this one function.
+// offset, @SECONDS) is written as the local time it is, a local one in the zone
+// in force at it, and a date-time of the plug-in's own language with its UTC
+// marker as UTC. Returns the result's length, or -1 with `error` described when
+// the line is refused. Kept out of line so that a profile shows the core's work
+// per line under this one function.
 __attribute__((noinline)) int64_t ReadAndWrite(const ReadingCase& c, const char16_t* line, ReadingWork& w,
                                                horalux::ArgumentError& error) {
     using namespace horalux;
@@ -208,7 +209,13 @@ __attribute__((noinline)) int64_t ReadAndWrite(const ReadingCase& c, const char1
         status = ReadWithFormats(line, formats, 1, w.names, w.clock, moment, error);
     } else {
         status = ReadEpochSeconds(line, moment, error);
-        if (status == NoEpochSeconds) status = ReadDateTimeText(line, moment.value, moment.utc, error, &w.clock);
+        if (status == NoEpochSeconds) {
+            status = ReadDateTimeText(line, moment.value, moment.utc, error, &w.clock);
+            if (status == 0 && moment.utc != 0) {
+                return FormatDateTime(w.result, c.format.c_str(), moment.value, 1,
+                                      WritingRules{EscapedPercent::Once, nullptr});
+            }
+        }
     }
     if (status != 0) return -1;
     platform::ZoneInForce found;
@@ -216,14 +223,15 @@ __attribute__((noinline)) int64_t ReadAndWrite(const ReadingCase& c, const char1
     DateTimeValue local = moment.value;
     if (moment.utc != 0) {
         if (!platform::FindLocalTimeAt(SecondsOfDateTime(moment.value), moment.value.millisecond, local, found)) {
-            error = ArgumentError{0, Message::YearRange, {}, line, line};
+            error = ArgumentError{0, Message::DateRange, {MinYear, MaxYear}, nullptr, nullptr};
             return -1;
         }
         zone = &found;
     } else {
         zone = platform::FindZoneAtLocalTime(local, found);
         if (zone == nullptr) {
-            error = ArgumentError{0, Message::SkippedLocalTime, {}, line, line};
+            error = ArgumentError{0, Message::SkippedLocalTime, {local.year, local.month, local.day, local.hour,
+                                                                local.minute}, nullptr, nullptr};
             return -1;
         }
     }
