@@ -222,7 +222,7 @@ __attribute__((noinline)) int64_t ReadAndWrite(const ReadingCase& c, const char1
     const platform::ZoneInForce* zone = nullptr;
     DateTimeValue local = moment.value;
     if (moment.utc != 0) {
-        if (!platform::FindLocalTimeAt(SecondsOfDateTime(moment.value), moment.value.millisecond, local, found)) {
+        if (!platform::FindLocalTimeAt(moment.seconds, moment.value.millisecond, local, found)) {
             error = ArgumentError{0, Message::DateRange, {MinYear, MaxYear}, nullptr, nullptr};
             return -1;
         }
