@@ -3,7 +3,7 @@
 
 usage: chart.py RESULTS_JSON OUT_PNG
 
-Six panels. Three with one group of bars per format: native time per call,
+Eight panels. Three with one group of bars per format: native time per call,
 native instructions per call (callgrind), and time per call under Wine with the
 floor of the platform reads the format needs beside it; their scales are
 logarithmic, since a registry read under Wine costs a thousand times the
@@ -11,7 +11,10 @@ formatting. The fourth, when the results have the bulk benchmark, has one group
 per locale: lines per second of `horalux -f`, `date -f` and Python. The last
 two, when they have the browser benchmark: time per call in Chromium by format,
 beside Intl.DateTimeFormat, and the playground's keystrokes, in the format and in
-the date-time, with their parts, both on logarithmic scales.
+the date-time, with their parts, both on logarithmic scales. The last two, when
+they have the reading benchmark, have one group per row (log times, ISO 8601,
+@SECONDS): lines per second of `horalux -f` beside dconv, date and Python, and
+the tool's time per line beside the core's alone.
 """
 import json
 import sys
@@ -47,6 +50,19 @@ BULK_SERIES = [
     ("date", "GNU date -f", "#777777"),
     ("python", "Python fromisoformat + strftime", "#bbbbbb"),
     ("horalux", "horalux -f", "#d95f02"),
+]
+
+
+READING_SERIES = [
+    ("dconv", "dateutils dconv", "#777777"),
+    ("date", "GNU date -f", "#bbbbbb"),
+    ("python", "Python strptime + strftime", "#dddddd"),
+    ("horalux", "horalux -f", "#d95f02"),
+]
+
+READING_NS_SERIES = [
+    ("core", "core alone: read and write (horalux_bench)", "#1b9e77"),
+    ("horalux", "horalux -f, whole process", "#d95f02"),
 ]
 
 
@@ -151,7 +167,8 @@ def main():
 
     bulk = results.get("bulk")
     web = results.get("web")
-    fig, grid = plt.subplots(3, 2, figsize=(14, 16))
+    reading = results.get("reading")
+    fig, grid = plt.subplots(4, 2, figsize=(14, 21))
     axes = grid.flatten()
     grouped_bars(axes[0], [s for s in NATIVE_SERIES if s[0] != "engine/own"], native_value("ns"),
                  "Native: time per call", "ns per call (log)")
@@ -173,8 +190,28 @@ def main():
     else:
         axes[4].set_visible(False)
         axes[5].set_visible(False)
+    if reading:
+        rows = list(reading["rows"])
+
+        def reading_rate(key, row):
+            return (reading["rows"][row]["programs"].get(key) or {}).get("lines_per_second")
+
+        def reading_ns(key, row):
+            found = reading["rows"][row]
+            return found["core"]["ns_per_line"] if key == "core" else found["programs"]["horalux"].get("ns_per_line")
+
+        grouped_bars(axes[6], READING_SERIES, reading_rate,
+                     f"Reading: {reading['lines']:,} log times, ISO 8601 and @SECONDS lines", "lines per second",
+                     groups=rows, log=False)
+        grouped_bars(axes[7], READING_NS_SERIES, reading_ns, "Reading: time per line, the tool and the core alone",
+                     "ns per line", groups=rows, log=False)
+        # Nanoseconds, not a rate: plain numbers on the axis.
+        axes[7].yaxis.set_major_formatter(matplotlib.ticker.ScalarFormatter())
+    else:
+        axes[6].set_visible(False)
+        axes[7].set_visible(False)
     env = results.get("environment", {})
-    fig.suptitle(f"Horalux against the C library, GNU date, Python and Intl — {env.get('date', '')}, "
+    fig.suptitle(f"Horalux against the C library, GNU date, dconv, Python and Intl — {env.get('date', '')}, "
                  f"{env.get('cpu', '')}", fontsize=11)
     fig.tight_layout()
     fig.savefig(sys.argv[2], dpi=110)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Merges the benchmark outputs into one JSON file and prints the markdown tables.
 
-usage: report.py GBENCH_JSON CALLGRIND_JSON WINDOWS_JSON ENVIRONMENT_JSON OUT_JSON [BULK_JSON [WEB_JSON]]
+usage: report.py GBENCH_JSON CALLGRIND_JSON WINDOWS_JSON ENVIRONMENT_JSON OUT_JSON [BULK_JSON [WEB_JSON
+                 [READING_JSON]]]
 
 GBENCH_JSON       Google Benchmark's --benchmark_out of horalux_bench (median aggregates)
 CALLGRIND_JSON    bench/callgrind.py's instructions per call
@@ -10,6 +11,9 @@ ENVIRONMENT_JSON  what bench/run found out about the machine and the tools
 BULK_JSON         bench/bulk.py's lines per second of horalux -f, date -f and Python
 WEB_JSON          bench/web.mjs's times in headless Chromium: the playground's calls,
                   Intl.DateTimeFormat and the page's keystrokes
+READING_JSON      bench/reading.py's lines per second of horalux -f reading log times,
+                  ISO 8601 and @SECONDS beside dconv, date and Python, and the core's
+                  ns per line on the same lines
 
 The markdown goes to standard output; OUT_JSON gets everything that the chart and
 the README need.
@@ -40,6 +44,20 @@ BULK_ROWS = [
     ("date", "GNU `date -f FILE +FORMAT`"),
     ("python", "Python: `fromisoformat` + `strftime`"),
 ]
+
+# The reading rows, what each reads and writes, with an example line in {example}.
+READING_ROWS = [
+    ("apache", "Apache log time (`{example}`) → `%F %T`"),
+    ("iso", "ISO 8601 (`{example}`) → long format"),
+    ("epoch", "`{example}` → `%F %T`"),
+]
+
+READING_PROGRAMS = {
+    "horalux": "`horalux -f -`",
+    "dconv": "dateutils' `dconv`",
+    "date": "GNU `date -f -`",
+    "python": "Python: `strptime` + `strftime`",
+}
 
 # The browser's cases by format, in the order of the table: (case prefix, label).
 WEB_ROWS = [
@@ -151,11 +169,12 @@ def rows_by_format(cases, rows, base=None):
 
 
 def main():
-    if len(sys.argv) not in (6, 7, 8):
+    if len(sys.argv) not in (6, 7, 8, 9):
         raise SystemExit(__doc__)
     gbench, callgrind, windows, environment = (load(p) for p in sys.argv[1:5])
     bulk = load(sys.argv[6]) if len(sys.argv) >= 7 else None
-    web = load(sys.argv[7]) if len(sys.argv) == 8 else None
+    web = load(sys.argv[7]) if len(sys.argv) >= 8 else None
+    reading = load(sys.argv[8]) if len(sys.argv) == 9 else None
     times = native_times(gbench)
     counts = callgrind["cases"]
 
@@ -207,6 +226,18 @@ def main():
         for loc, programs in bulk["results"].items():
             targets.append(target(f"bulk, {loc}: `horalux -f` lines per second × `date -f`",
                                   programs["horalux"]["x_date"], 3, at_least=True))
+    if reading is not None:
+        for name, row in reading["rows"].items():
+            tool = row["programs"]["horalux"]
+            core = row["core"]
+            for t, why in [(target(f"reading, {name}: `horalux -f` lines per second × `dconv`",
+                                   tool.get("x_dconv"), 1.5, at_least=True), tool.get("skipped")),
+                           (target(f"reading, {name}: the tool's time per line × the core's",
+                                   row["tool_x_core"], 1.5), tool.get("skipped") or core.get("skipped"))]:
+                if t["measured"] is None:
+                    t["met"] = None
+                    t["note"] = why
+                targets.append(t)
     for value in ["local", "utc"]:
         for fmt in ["short", "long"]:
             c = comparisons.get((f"call/{value}/{fmt}", f"wcsftime/{fmt}"))
@@ -240,6 +271,7 @@ def main():
         "comparisons": windows["comparisons"],
         "bulk": bulk,
         "web": web,
+        "reading": reading,
         "targets": targets,
     }
     with open(sys.argv[5], "w", encoding="utf-8") as f:
@@ -312,6 +344,55 @@ def main():
                 lines.append(f"| {label} | {loc} | {fmt_rate(r['lines_per_second'])} | {fmt_ratio(r['x_date'])} | "
                              f"{fmt_count(r['instructions_per_line'])} | {fmt_ratio(r['instructions_x_date'])} |")
         lines.append("")
+    if reading is not None:
+        programs = reading["programs"]
+        commands = "; ".join(f"{name}: " + ", ".join(f"`{p['command']}`" for p in row["programs"].values())
+                             for name, row in reading["rows"].items())
+        lines.append(f"Reading: {reading['lines']:,} random instants of the years {reading['years'][0]} to "
+                     f"{reading['years'][1]} (seed {reading['seed']}), read from standard input and written "
+                     f"again, one line each, with TZ=UTC in C.UTF-8: as Apache's log times in a random offset's "
+                     f"local time, as ISO 8601 and as `@SECONDS`; {programs['horalux']} (bench/run's native "
+                     f"build), {programs['dconv']}, {programs['date']}, {programs['python']} "
+                     f"(load {env.get('load_reading', '?')}). The commands, with the long format "
+                     f"`{reading['rows']['iso']['format']}`: {commands}. Lines per second: {reading['lines']:,} "
+                     f"over the best wall time of {reading['rounds']} rounds, each program of each row in turn, "
+                     f"whole processes with their output to a file; × `dconv` is the ratio of lines per second. "
+                     f"Before timing, every output is the generator's own text, line for line; dconv's `%w`, "
+                     f"two digits with Sunday as 07, is compared as a weekday number.")
+        lines.append("")
+        lines.append("| Row | Program | lines/s | seconds | × `dconv` |")
+        lines.append("|---|---|--:|--:|--:|")
+        for name, label in READING_ROWS:
+            row = reading["rows"].get(name)
+            if row is None:
+                continue
+            text = label.format(example=row["example"])
+            for program, result in row["programs"].items():
+                if "skipped" in result:
+                    lines.append(f"| {text} | {READING_PROGRAMS[program]} | — | — | — (not measured: "
+                                 f"{result['skipped']}) |")
+                    continue
+                lines.append(f"| {text} | {READING_PROGRAMS[program]} | {fmt_rate(result['lines_per_second'])} | "
+                             f"{result['best_seconds']:.3f} | {fmt_ratio(result['x_dconv'])} |")
+        lines.append("")
+        lines.append(f"| The tool and the core alone, per line | tool ns/line | core ns/line | tool × core |")
+        lines.append("|---|--:|--:|--:|")
+        for name, label in READING_ROWS:
+            row = reading["rows"].get(name)
+            if row is None:
+                continue
+            tool = row["programs"]["horalux"].get("ns_per_line")
+            lines.append(f"| {label.format(example=row['example'])} | {fmt_ns(tool)} | "
+                         f"{fmt_ns(row['core']['ns_per_line'])} | {fmt_ratio(row['tool_x_core'])} |")
+        lines.append("")
+        lines.append(f"Tool: the best wall time over the lines, start-up included. Core: the best of "
+                     f"{reading['repetitions']} Google Benchmark repetitions of `horalux_bench`'s case "
+                     f"read/ROW over the same lines in turn, in the same zone and locale, which reads a line "
+                     f"as the tool does (`ReadWithFormats` with the input format, else `ReadEpochSeconds` for "
+                     f"`@SECONDS` and `ReadDateTimeText` for the rest), finds the zone in force and writes it "
+                     f"with `FormatDateTime`: the tool's work less its input, its decoding and encoding, and "
+                     f"its output.")
+        lines.append("")
     if web is not None:
         cases = web["cases"]
         browser = web["browser"].split(" built on ")[0]
@@ -344,7 +425,8 @@ def main():
     lines.append("| Target | Measured | Limit | Met |")
     lines.append("|---|--:|--:|---|")
     for t in targets:
-        met = "measured" if t["met"] is None else "yes" if t["met"] else "**no**"
+        met = ("measured" if t["limit"] is None else "not measured") if t["met"] is None else \
+            "yes" if t["met"] else "**no**"
         note = f" ({t['note']})" if t["note"] else ""
         if t["limit"] is None:
             limit = "—"

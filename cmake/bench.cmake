@@ -13,5 +13,6 @@ else()
   find_package(benchmark REQUIRED)
   add_executable(horalux_bench bench/native_bench.cpp)
   target_include_directories(horalux_bench PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(horalux_bench PRIVATE horalux_plugin horalux_core horalux_platform_native benchmark::benchmark)
+  target_link_libraries(horalux_bench PRIVATE horalux_plugin horalux_core horalux_platform_native horalux_zone_native
+                                            benchmark::benchmark)
 endif()
