@@ -208,7 +208,9 @@ __attribute__((noinline)) int64_t ReadAndWrite(const ReadingCase& c, const char1
         const char16_t* const formats[] = {c.input.c_str()};
         status = ReadWithFormats(line, formats, 1, w.names, w.clock, moment, error);
     } else {
-        status = ReadEpochSeconds(line, moment, error);
+        // The tool writes @SECONDS from the instant alone.
+        status = ReadEpochInstant(line, moment.seconds, moment.value.millisecond, error);
+        if (status == 0) moment.utc = 1;
         if (status == NoEpochSeconds) {
             status = ReadDateTimeText(line, moment.value, moment.utc, error, &w.clock);
             if (status == 0 && moment.utc != 0) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "format/numeric.h"
+#include "horalux/numbers.h"
 
 namespace horalux {
 
@@ -26,12 +27,22 @@ struct CompositeConversion {
     bool numbersOnly;                  // no piece is a text field: set by MakeComposite
 };
 
+// The most units of a composite conversion's text of numbers alone: each piece a
+// number of at most MaxNumberWidth units and the text after it, at most two.
+inline constexpr size_t MaxCompositeUnits = MaxPieces * (MaxNumberWidth + 2);
+
 // Whether every piece is a number, not a name or a designator.
 constexpr bool NumbersOnly(const Piece (&pieces)[MaxPieces]) {
     for (const Piece& piece : pieces) {
         if (piece.field == Field::AbbrevMonthName || piece.field == Field::Designator) return false;
     }
     return true;
+}
+
+constexpr size_t AfterLength(const char16_t* text) {
+    size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
 }
 
 constexpr CompositeConversion MakeComposite(char16_t conversion, const Piece (&pieces)[MaxPieces],
@@ -104,6 +115,21 @@ constexpr bool CompositeIndexAgrees() {
     return true;
 }
 static_assert(CompositeIndexAgrees(), "a conversion character appears twice in the tables");
+
+// Every text after a piece is at most two units, as MaxCompositeUnits counts.
+constexpr bool AfterTextsAreShort() {
+    for (const CompositeConversion& entry : CompositeConversions) {
+        for (int i = 0; i < MaxPieces; ++i) {
+            const Piece& a = entry.pieces[i];
+            const Piece& b = entry.alternatePieces[i];
+            if ((a.after != nullptr && AfterLength(a.after) > 2) || (b.after != nullptr && AfterLength(b.after) > 2)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(AfterTextsAreShort(), "a text after a piece is longer than MaxCompositeUnits allows");
 
 // The military zone letters: index 12 + h stands for UTC+h, h from -12 to +12.
 inline constexpr char16_t MilitaryZoneLetters[] = u"YXWVUTSRQPONZABCDEFGHIKLM";

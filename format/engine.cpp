@@ -365,11 +365,22 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
             // the specifier's append would drop.
             const CompositeConversion* composite = FindCompositeConversion(scan[1]);
             if (composite != nullptr && composite->numbersOnly && scan[2] != u'{') {
-                for (const Piece& piece : composite->pieces) {
-                    if (piece.field == Field::None) break;
-                    n = PutResultNumber(result, n, NumberOf(piece.field, value), piece.pattern, cut);
-                    for (const char16_t* after = piece.after; *after != 0; ++after) {
-                        n = PutResultUnit(result, n, *after, cut);
+                if (ResultRoom(n) >= MaxCompositeUnits) {
+                    // Room for the whole text: no piece needs a check of its own.
+                    for (const Piece& piece : composite->pieces) {
+                        if (piece.field == Field::None) break;
+                        n += WriteNumber(result + n, NumberOf(piece.field, value), piece.pattern.width,
+                                         piece.pattern.pad);
+                        for (const char16_t* after = piece.after; *after != 0; ++after) result[n++] = *after;
+                    }
+                    result[n] = 0;
+                } else {
+                    for (const Piece& piece : composite->pieces) {
+                        if (piece.field == Field::None) break;
+                        n = PutResultNumber(result, n, NumberOf(piece.field, value), piece.pattern, cut);
+                        for (const char16_t* after = piece.after; *after != 0; ++after) {
+                            n = PutResultUnit(result, n, *after, cut);
+                        }
                     }
                 }
                 last = scan + 1;

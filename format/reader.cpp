@@ -972,21 +972,21 @@ int32_t ReadWithFormats(const char16_t* text, const char16_t* const* formats, si
     return ArgumentFailed;
 }
 
-int32_t ReadEpochSeconds(const char16_t* text, ReadMoment& moment, ArgumentError& error) {
+int32_t ReadEpochInstant(const char16_t* text, int64_t& seconds, uint16_t& millisecond, ArgumentError& error) {
     const char16_t* p = SkipWhiteSpace(text);
     if (*p != u'@') return NoEpochSeconds;
     ++p;
     const char16_t* const number = p;
     const bool negative = *p == u'-';
     if (*p == u'-' || *p == u'+') ++p;
-    // More digits than this cannot be a second of the calendar, whatever follows.
-    constexpr int MaxDigits = 18;
+    // More digits than this cannot be a second of the calendar, whatever follows;
+    // the magnitude of more wraps, unread.
+    constexpr size_t MaxDigits = 18;
     uint64_t magnitude = 0;
-    int digits = 0;
-    for (; IsAsciiDigit(*p); ++p, ++digits) {
-        if (digits < MaxDigits) magnitude = magnitude * 10 + uint64_t(*p - u'0');
-    }
-    if (digits == 0) {
+    const char16_t* const digits = p;
+    for (uint32_t d; (d = uint32_t(*p) - u'0') < 10; ++p) magnitude = magnitude * 10 + d;
+    const size_t digitCount = size_t(p - digits);
+    if (digitCount == 0) {
         error = ArgumentError{0, Message::BadSeconds, {}, text, p};
         return ArgumentFailed;
     }
@@ -1002,22 +1002,33 @@ int32_t ReadEpochSeconds(const char16_t* text, ReadMoment& moment, ArgumentError
         error = ArgumentError{0, Message::ExpectedEnd, {}, text, end};
         return ArgumentFailed;
     }
-    if (digits > MaxDigits) {
+    if (digitCount > MaxDigits) {
         error = ArgumentError{0, Message::DateRange, {MinYear, MaxYear}, text, number};
         return ArgumentFailed;
     }
-    int64_t seconds = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    int64_t instant = negative ? -int64_t(magnitude) : int64_t(magnitude);
     // A moment before 1970 with a fraction lies in the second before its digits.
     if (negative && nanoseconds > 0) {
-        seconds -= 1;
+        instant -= 1;
         nanoseconds = 1000000000 - nanoseconds;
     }
-    DateTimeValue value{};
-    if (seconds < FirstSecond || seconds > LastSecond || DateTimeFromSeconds(seconds, value) != 0) {
-        error = ArgumentError{0, Message::SecondsRange, {FirstSecond, LastSecond, seconds}, text, number};
+    if (instant < FirstSecond || instant > LastSecond) {
+        error = ArgumentError{0, Message::SecondsRange, {FirstSecond, LastSecond, instant}, text, number};
         return ArgumentFailed;
     }
-    value.millisecond = uint16_t(nanoseconds / 1000000);
+    seconds = instant;
+    millisecond = uint16_t(nanoseconds / 1000000);
+    return 0;
+}
+
+int32_t ReadEpochSeconds(const char16_t* text, ReadMoment& moment, ArgumentError& error) {
+    int64_t seconds = 0;
+    uint16_t millisecond = 0;
+    const int32_t status = ReadEpochInstant(text, seconds, millisecond, error);
+    if (status != 0) return status;
+    DateTimeValue value{};
+    DateTimeFromSeconds(seconds, value);
+    value.millisecond = millisecond;
     moment = ReadMoment{value, 1, seconds};
     return 0;
 }

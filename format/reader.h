@@ -80,4 +80,8 @@ constexpr int32_t NoEpochSeconds = 1;
 // the error described (a moment outside the years 1601 to 9999 among them).
 int32_t ReadEpochSeconds(const char16_t* text, ReadMoment& moment, ArgumentError& error);
 
+// The same, for a front end that writes the instant in a zone of its own: the
+// seconds since 1970 and the millisecond, without the UTC date and time.
+int32_t ReadEpochInstant(const char16_t* text, int64_t& seconds, uint16_t& millisecond, ArgumentError& error);
+
 }  // namespace horalux

@@ -293,7 +293,10 @@ bool WriteDateTime(const char16_t* dateTime, const Place& place) {
         code = ReadWithFormats(dateTime, inputFormats.data(), inputFormats.size(), readingNames, clock, moment,
                                error);
     } else {
-        code = ReadEpochSeconds(dateTime, moment, error);
+        int64_t seconds = 0;
+        uint16_t millisecond = 0;
+        code = ReadEpochInstant(dateTime, seconds, millisecond, error);
+        if (code == 0) return WriteInstant(seconds, millisecond, place);
         if (code == NoEpochSeconds) {
             code = ReadDateTimeText(dateTime, moment.value, moment.utc, error, &clock);
             if (code == 0) return WriteValue(moment.value, moment.utc, format, place);
