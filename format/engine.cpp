@@ -51,43 +51,43 @@ uint64_t PutResultUnits(char16_t* result, uint64_t n, const char16_t* units, uin
     return n;
 }
 
-// Appends a number as its pattern writes it: in place when the whole of it fits,
-// otherwise through PutResultUnits, which keeps what fits.
-uint64_t PutResultNumberOfAnyWidth(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
-    if (ResultRoom(n) < MaxNumberWidth) {
-        NumberText text;
-        MakeNumberText(value, pattern.width, pattern.pad, text);
-        return PutResultUnits(result, n, text.units, text.length, cut);
+// Writes a number as its pattern writes it at `target`, which has room for
+// MaxNumberWidth units; returns the units written. The two-column patterns of a
+// number below 100, the most common by far, take the pair of digits as it is,
+// and a four-digit number two pairs.
+inline size_t WriteNumberInRoom(char16_t* target, uint32_t value, NumberPattern pattern) {
+    if (pattern.width == 2 && value < 100) {
+        target[0] = value < 10 ? pattern.pad : DigitPairs[2 * value];
+        target[1] = DigitPairs[2 * value + 1];
+        return 2;
     }
-    n += WriteNumber(result + n, value, pattern.width, pattern.pad);
-    result[n] = 0;
-    return n;
-}
-
-// The same; the two-column patterns of a number below 100, the most common by
-// far, take the pair of digits as it is, and a four-digit number two pairs,
-// without a call.
-inline uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
-    if (pattern.width == 2 && value < 100 && ResultRoom(n) >= 2) {
-        result[n] = value < 10 ? pattern.pad : DigitPairs[2 * value];
-        result[n + 1] = DigitPairs[2 * value + 1];
-        n += 2;
-        result[n] = 0;
-        return n;
-    }
-    // A year of the calendar: four digits, which no pattern pads.
-    if (value >= 1000 && value < 10000 && pattern.width <= 4 && ResultRoom(n) >= 4) {
+    if (value >= 1000 && value < 10000 && pattern.width <= 4) {
         const uint32_t high = value / 100;
         const uint32_t low = value % 100;
-        result[n] = DigitPairs[2 * high];
-        result[n + 1] = DigitPairs[2 * high + 1];
-        result[n + 2] = DigitPairs[2 * low];
-        result[n + 3] = DigitPairs[2 * low + 1];
-        n += 4;
-        result[n] = 0;
-        return n;
+        target[0] = DigitPairs[2 * high];
+        target[1] = DigitPairs[2 * high + 1];
+        target[2] = DigitPairs[2 * low];
+        target[3] = DigitPairs[2 * low + 1];
+        return 4;
     }
-    return PutResultNumberOfAnyWidth(result, n, value, pattern, cut);
+    return WriteNumber(target, value, pattern.width, pattern.pad);
+}
+
+// Appends a number as its pattern writes it near the end of the buffer, through
+// PutResultUnits, which keeps what fits.
+uint64_t PutResultNumberNearEnd(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
+    NumberText text;
+    MakeNumberText(value, pattern.width, pattern.pad, text);
+    return PutResultUnits(result, n, text.units, text.length, cut);
+}
+
+// Appends a number as its pattern writes it: in place when the whole of it fits,
+// without a call.
+inline uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
+    if (ResultRoom(n) < MaxNumberWidth) return PutResultNumberNearEnd(result, n, value, pattern, cut);
+    n += WriteNumberInRoom(result + n, value, pattern);
+    result[n] = 0;
+    return n;
 }
 
 // Appends the locale text of `type`, read straight into the result buffer with the
@@ -369,8 +369,7 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
                     // Room for the whole text: no piece needs a check of its own.
                     for (const Piece& piece : composite->pieces) {
                         if (piece.field == Field::None) break;
-                        n += WriteNumber(result + n, NumberOf(piece.field, value), piece.pattern.width,
-                                         piece.pattern.pad);
+                        n += WriteNumberInRoom(result + n, NumberOf(piece.field, value), piece.pattern);
                         for (const char16_t* after = piece.after; *after != 0; ++after) result[n++] = *after;
                     }
                     result[n] = 0;
