@@ -118,10 +118,15 @@ bool Given(const Reading& r, Field field) { return (r.given >> size_t(field) & 1
 const char16_t* At(const Reading& r, Field field) { return Given(r, field) ? r.at[size_t(field)] : nullptr; }
 uint32_t NumberRead(const Reading& r, Field field) { return r.number[size_t(field)]; }
 
+// A field read twice, the second time otherwise.
+bool FailTwice(Reading& r, Field field, uint32_t value, const char16_t* at, char16_t by) {
+    return Fail(r, at, Message::FieldDisagrees, by, value, r.number[size_t(field)]);
+}
+
 // Keeps a field; the same field read again must read the same.
-bool Record(Reading& r, Field field, uint32_t value, const char16_t* at, char16_t by) {
+inline bool Record(Reading& r, Field field, uint32_t value, const char16_t* at, char16_t by) {
     const size_t i = size_t(field);
-    if (Given(r, field) && r.number[i] != value) return Fail(r, at, Message::FieldDisagrees, by, value, r.number[i]);
+    if (Given(r, field) && r.number[i] != value) return FailTwice(r, field, value, at, by);
     r.given |= 1u << i;
     r.number[i] = value;
     r.at[i] = at;
