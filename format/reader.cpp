@@ -609,6 +609,12 @@ bool ReadFormatText(Reading& r, const char16_t* format, int depth) {
                 ++f;
                 continue;
             }
+            // So do a month's name and an offset, the rest of a log's time.
+            if ((f[1] == u'b' || f[1] == u'B' || f[1] == u'h' || f[1] == u'z') && f[2] != u'{') {
+                if (!(f[1] == u'z' ? ReadOffset(r) : ReadMonthName(r, false, 0, f[1]))) return false;
+                ++f;
+                continue;
+            }
             const char16_t* const specifier = f;
             uint8_t flags = 0;
             for (uint8_t bit; (bit = ModifierFlagBit(*++f)) != 0;) flags = RecordFlag(flags, bit);
@@ -675,7 +681,7 @@ uint32_t FullYear(const Reading& r, uint32_t yearOfCentury) {
 
 // The day number of the date the fields give, the fields missing taken from
 // today or from their start; NoDayNumber with the error described.
-int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
+int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today, DateTimeValue& date, uint32_t& sources) {
     uint32_t year = today.year;
     bool yearGiven = true;
     const char16_t* yearAt = At(r, Field::Year);
@@ -710,7 +716,16 @@ int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
             Fail(r, At(r, Field::Day), Message::DayRange, days, day);
             return NoDayNumber;
         }
-        return DayNumberFromDate(year, month, day);
+        // The date is these fields: they need no check, and no date is made
+        // from the day number again.
+        const int32_t dayNumber = DayNumberFromDate(year, month, day);
+        date.year = uint16_t(year);
+        date.month = uint16_t(month);
+        date.day = uint16_t(day);
+        date.dayOfWeek = uint16_t(dayNumber % 7);
+        sources = 1u << size_t(Field::Month) | 1u << size_t(Field::Day) |
+                  (Given(r, Field::Year) ? 1u << size_t(Field::Year) : 0u);
+        return dayNumber;
     }
     if (Given(r, Field::DayOfYear)) {
         const uint32_t dayOfYear = NumberRead(r, Field::DayOfYear);
@@ -761,12 +776,12 @@ int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today) {
 }
 
 // Every field given must be the one the moment writes.
-bool CheckFields(Reading& r, const DateTimeValue& value) {
+bool CheckFields(Reading& r, const DateTimeValue& value, uint32_t dateSources) {
     // The hour of the 24-hour clock, the minute, the second and the millisecond
     // are the value's own whenever they are read.
     constexpr uint32_t Sources = 1u << size_t(Field::Hour) | 1u << size_t(Field::Minute) |
                                  1u << size_t(Field::Second) | 1u << size_t(Field::Millisecond);
-    for (uint32_t rest = r.given & ~Sources; rest != 0; rest &= rest - 1) {
+    for (uint32_t rest = r.given & ~(Sources | dateSources); rest != 0; rest &= rest - 1) {
         const size_t i = size_t(__builtin_ctz(rest));
         const Field field = Field(i);
         const uint32_t read = r.number[i];
@@ -798,9 +813,10 @@ bool Resolve(Reading& r, const ClockReading& clock, ReadMoment& moment) {
         moment = ReadMoment{value, 1, r.epoch};
         return true;
     }
-    const int32_t dayNumber = DayNumberOfFields(r, clock.local);
+    uint32_t sources = 0;  // the fields that are the date itself
+    const int32_t dayNumber = DayNumberOfFields(r, clock.local, value, sources);
     if (dayNumber == NoDayNumber) return false;
-    if (DateFromDayNumber(dayNumber, value) != 0) {
+    if (sources == 0 && DateFromDayNumber(dayNumber, value) != 0) {
         return Fail(r, r.text, Message::DateRange, MinYear, MaxYear);
     }
     if (Given(r, Field::Hour)) {
@@ -813,7 +829,7 @@ bool Resolve(Reading& r, const ClockReading& clock, ReadMoment& moment) {
     value.minute = uint16_t(Given(r, Field::Minute) ? NumberRead(r, Field::Minute) : 0);
     value.second = uint16_t(Given(r, Field::Second) ? NumberRead(r, Field::Second) : 0);
     value.millisecond = uint16_t(millisecond);
-    if (!CheckFields(r, value)) return false;
+    if (!CheckFields(r, value, sources)) return false;
     const int64_t localSeconds = (int64_t(dayNumber) - UnixEpochDayNumber) * SecondsPerDay +
                                  int64_t(value.hour) * 3600 + int64_t(value.minute) * 60 + value.second;
     if (r.offsetAt == nullptr) {
