@@ -9,18 +9,9 @@
 #include "horalux/text.h"
 
 namespace horalux {
-namespace {
 
-
-struct IsoWeekDate {
-    uint32_t year;
-    uint32_t week;
-};
-
-// The ISO 8601 week-numbering year and week of a date with a valid month and day.
 // One day number, that of 1 January, gives both where week 1 begins and how many
-// weeks the year has. A year outside 1601 to 9999 has no week 1, and its dates
-// count as week 1 of the year after.
+// weeks the year has.
 IsoWeekDate IsoWeekDateOf(const DateTimeValue& value) {
     const uint32_t year = value.year;
     const int32_t newYear = DayNumberFromDate(year, 1, 1);
@@ -40,6 +31,8 @@ IsoWeekDate IsoWeekDateOf(const DateTimeValue& value) {
     if (week > weeks) return {year + 1, 1};
     return {year, week};
 }
+
+namespace {
 
 // The week of the year, week 1 beginning on the year's first Sunday (shift 6) or
 // Monday (shift 5); the days before it are week 0.

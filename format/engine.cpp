@@ -341,6 +341,7 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
     uint64_t n = 0;
     bool cut = false;
     uint32_t lastNumber = 0;
+    IsoWeekDate isoWeekDate{0, 0};  // week 0: not reckoned yet
     // After each item the scan position rests on the item's last unit; the walk
     // stops when that unit is NUL, and otherwise at the NUL after it. The two fast
     // items below end on a unit that is never NUL.
@@ -354,7 +355,16 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
             // is read only after a conversion character.
             const NumericConversion* numeric = FindNumericConversion(scan[1]);
             if (numeric != nullptr && scan[2] != u'{') {
-                lastNumber = NumberOf(numeric->field, value);
+                const Field field = numeric->field;
+                if (field == Field::IsoWeek || field == Field::IsoYear || field == Field::IsoYearOfCentury) {
+                    // %G and %V together, as they go, reckon the week date once.
+                    if (isoWeekDate.week == 0) isoWeekDate = IsoWeekDateOf(value);
+                    lastNumber = field == Field::IsoWeek   ? isoWeekDate.week
+                                 : field == Field::IsoYear ? isoWeekDate.year
+                                                           : isoWeekDate.year % 100;
+                } else {
+                    lastNumber = NumberOf(field, value);
+                }
                 n = PutResultNumber(result, n, lastNumber, numeric->pattern, cut);
                 last = scan + 1;
                 continue;

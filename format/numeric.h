@@ -139,6 +139,16 @@ constexpr bool NumericIndexAgrees() {
 }
 static_assert(NumericIndexAgrees(), "a numeric conversion character appears twice, or is a flag");
 
+struct IsoWeekDate {
+    uint32_t year;
+    uint32_t week;
+};
+
+// The ISO 8601 week-numbering year and week of a date with a valid month and day.
+// A year outside 1601 to 9999 has no week 1, and its dates count as week 1 of the
+// year after.
+IsoWeekDate IsoWeekDateOf(const DateTimeValue& value);
+
 // The numbers that take calendar arithmetic (day of year, day number, weeks,
 // lengths of month and year, leap flag); 0 for any other field.
 uint32_t CalendarNumberOf(Field field, const DateTimeValue& value);
