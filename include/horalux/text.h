@@ -109,7 +109,20 @@ inline bool ReadDigits(const char16_t*& p, uint32_t base, uint32_t& value) {
 // Reads an unsigned decimal number the way wcstoul does with base 10 once a digit
 // has been seen: every digit that follows is consumed. The caller makes sure that
 // `p` is on a digit.
-inline bool ReadDecimal(const char16_t*& p, uint32_t& value) { return ReadDigits(p, 10, value); }
+inline bool ReadDecimal(const char16_t*& p, uint32_t& value) {
+    // ReadDigits for base 10, without the hexadecimal look-up of each digit.
+    uint64_t v = 0;
+    bool fits = true;
+    for (uint32_t d; (d = uint32_t(*p) - u'0') < 10; ++p) {
+        v = v * 10 + d;
+        if (v > 0xFFFFFFFFu) {
+            fits = false;
+            v = 0x100000000u;
+        }
+    }
+    value = fits ? uint32_t(v) : 0xFFFFFFFFu;
+    return fits;
+}
 
 // Reads a signed decimal number the way wcstol does with base 10 from an optional
 // sign followed by a digit. Returns false when the value does not fit in 32 bits.
