@@ -81,7 +81,7 @@ public:
     const std::u16string& ErrorText() const { return error_; }
 
 private:
-    static constexpr size_t Capacity = 1 << 15;
+    static constexpr size_t Capacity = 1 << 16;
 
     // Writes the buffer; unless `all`, a high surrogate at its end waits for its
     // low half, so that a pair is encoded whole.

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "horalux/text.h"
 
 namespace horalux {
@@ -71,6 +75,19 @@ inline char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
 inline size_t EncodeUtf8Text(const char16_t*& p, const char16_t* stop, const char16_t* end, char* bytes) {
     size_t n = 0;
     while (p < stop) {
+#if defined(__SSE2__)
+        // ASCII, the common case, sixteen units at a time: packed to bytes when
+        // no unit has a bit above the seventh.
+        while (stop - p >= 16) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+            const __m128i high = _mm_and_si128(_mm_or_si128(first, second), _mm_set1_epi16(short(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + n), _mm_packus_epi16(first, second));
+            n += 16;
+            p += 16;
+        }
+#endif
         // ASCII, the common case, eight units at a time.
         while (stop - p >= 8 && ((p[0] | p[1] | p[2] | p[3] | p[4] | p[5] | p[6] | p[7]) & 0xFF80) == 0) {
             char* const out = bytes + n;
@@ -106,7 +123,7 @@ inline size_t EncodeUtf8Text(const char16_t*& p, const char16_t* stop, const cha
 // every slice was taken.
 template <typename Write>
 bool WriteUtf8Slices(const char16_t* units, size_t count, Write write) {
-    constexpr size_t Slice = 8192;
+    constexpr size_t Slice = 1 << 15;  // a few writes for a large output
     char bytes[3 * Slice + 4];
     const char16_t* p = units;
     const char16_t* const end = units + count;
@@ -133,6 +150,20 @@ inline Utf8Status DecodeUtf8Text(const unsigned char* bytes, size_t count, char1
     length = 0;
     if (capacity == 0) return Utf8Status::TooLong;
     while (p < end) {
+#if defined(__SSE2__)
+        // ASCII without a NUL, the common case, sixteen bytes at a time: widened
+        // to units when no byte has its eighth bit or is zero.
+        while (end - p >= 16 && n + 16 < capacity) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int high = _mm_movemask_epi8(block);
+            const int zero = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128()));
+            if ((high | zero) != 0) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(units + n), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(units + n + 8), _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+            n += 16;
+            p += 16;
+        }
+#endif
         // ASCII without a NUL, the common case, eight bytes at a time.
         while (end - p >= 8 && n + 8 < capacity) {
             uint64_t word;
