@@ -68,7 +68,13 @@ public:
     }
 
     void EndLine() {
-        Put(system::LineEnd());
+        // The line end of the system: LF, or CR LF.
+        const char16_t* const lineEnd = system::LineEnd();
+        if (lineEnd[1] == 0 && length_ < Capacity) {
+            buffer_[length_++] = lineEnd[0];
+        } else {
+            Put(lineEnd);
+        }
         if (lineBuffered_) Drain(true);
     }
 

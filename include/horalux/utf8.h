@@ -183,6 +183,16 @@ inline Utf8Status DecodeUtf8Text(const unsigned char* bytes, size_t count, char1
             n += 8;
             p += 8;
         }
+        // Four at a time, for the end of a run.
+        while (end - p >= 4 && n + 4 < capacity && p[0] - 1u < 0x7Fu && p[1] - 1u < 0x7Fu && p[2] - 1u < 0x7Fu &&
+               p[3] - 1u < 0x7Fu) {
+            units[n] = p[0];
+            units[n + 1] = p[1];
+            units[n + 2] = p[2];
+            units[n + 3] = p[3];
+            n += 4;
+            p += 4;
+        }
         if (p == end) break;
         if (n + 1 >= capacity) return Utf8Status::TooLong;
         if (*p == 0) return Utf8Status::Nul;
