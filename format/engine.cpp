@@ -51,6 +51,10 @@ uint64_t PutResultUnits(char16_t* result, uint64_t n, const char16_t* units, uin
     return n;
 }
 
+size_t WriteNumberOfAnyWidth(char16_t* target, uint32_t value, NumberPattern pattern) {
+    return WriteNumber(target, value, pattern.width, pattern.pad);
+}
+
 // Writes a number as its pattern writes it at `target`, which has room for
 // MaxNumberWidth units; returns the units written. The two-column patterns of a
 // number below 100, the most common by far, take the pair of digits as it is,
@@ -70,7 +74,7 @@ inline size_t WriteNumberInRoom(char16_t* target, uint32_t value, NumberPattern 
         target[3] = DigitPairs[2 * low + 1];
         return 4;
     }
-    return WriteNumber(target, value, pattern.width, pattern.pad);
+    return WriteNumberOfAnyWidth(target, value, pattern);
 }
 
 // Appends a number as its pattern writes it near the end of the buffer, through
@@ -356,7 +360,9 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
             const NumericConversion* numeric = FindNumericConversion(scan[1]);
             if (numeric != nullptr && scan[2] != u'{') {
                 const Field field = numeric->field;
-                if (field == Field::IsoWeek || field == Field::IsoYear || field == Field::IsoYearOfCentury) {
+                if (uint16_t DateTimeValue::*member = MemberFields.member[size_t(field)]) {
+                    lastNumber = value.*member;
+                } else if (field == Field::IsoWeek || field == Field::IsoYear || field == Field::IsoYearOfCentury) {
                     // %G and %V together, as they go, reckon the week date once.
                     if (isoWeekDate.week == 0) isoWeekDate = IsoWeekDateOf(value);
                     lastNumber = field == Field::IsoWeek   ? isoWeekDate.week
