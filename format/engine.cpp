@@ -51,6 +51,8 @@ uint64_t PutResultUnits(char16_t* result, uint64_t n, const char16_t* units, uin
     return n;
 }
 
+// WriteNumber out of line, so that the writers of the common numbers below stay
+// small enough to go inline.
 size_t WriteNumberOfAnyWidth(char16_t* target, uint32_t value, NumberPattern pattern) {
     return WriteNumber(target, value, pattern.width, pattern.pad);
 }

@@ -118,7 +118,7 @@ bool Given(const Reading& r, Field field) { return (r.given >> size_t(field) & 1
 const char16_t* At(const Reading& r, Field field) { return Given(r, field) ? r.at[size_t(field)] : nullptr; }
 uint32_t NumberRead(const Reading& r, Field field) { return r.number[size_t(field)]; }
 
-// A field read twice, the second time otherwise.
+// The error of a field read a second time with another value.
 bool FailTwice(Reading& r, Field field, uint32_t value, const char16_t* at, char16_t by) {
     return Fail(r, at, Message::FieldDisagrees, by, value, r.number[size_t(field)]);
 }
