@@ -43,13 +43,12 @@ CUT_MESSAGE = "horalux: the result is longer than 8191 UTF-16 units\n"
 
 
 def load_width_table():
-    """tools/make-width-table, whose columns() the tool's width table is made from."""
-    import importlib.machinery
-    import importlib.util
-    loader = importlib.machinery.SourceFileLoader("make_width_table", os.path.join(TOP, "tools", "make-width-table"))
-    module = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
-    loader.exec_module(module)
-    return module
+    """tools/make-width-table, whose columns() the tool's width table is made from,
+    run as a module (not as the program) and handed back as its names."""
+    import runpy
+    import types
+    names = runpy.run_path(os.path.join(TOP, "tools", "make-width-table"), run_name="make_width_table")
+    return types.SimpleNamespace(**names)
 
 
 WIDTH_TABLE = load_width_table()
