@@ -53,8 +53,9 @@ import random
 import shlex
 import statistics
 import subprocess
-import sys
 import time
+
+from bulk import first_line, log  # the bulk section's, beside this file
 
 SEED = 20240305
 YEARS = (1990, 2059)
@@ -86,10 +87,6 @@ ROWS = [
         "date": ["-f", "-", "+" + SHORT],
     }),
 ]
-
-
-def log(text):
-    print(text, file=sys.stderr, flush=True)
 
 
 def generate(work, lines):
@@ -227,13 +224,6 @@ def core_case(bench, name, path, fmt, input_format, expected, work, repetitions,
     unit = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
     times = [b["real_time"] * unit[b.get("time_unit", "ns")] for b in runs]
     return min(times), times, None
-
-
-def first_line(argv):
-    try:
-        return subprocess.run(argv, capture_output=True, text=True).stdout.splitlines()[0].strip()
-    except Exception:
-        return "?"
 
 
 def main():
