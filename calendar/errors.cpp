@@ -11,9 +11,9 @@ namespace {
 
 // The text of each message, by Message. "%u" writes the next value as an unsigned
 // number, "%02u" with at least two digits, "%+d" as a signed number that always
-// shows its sign, "%d" as a signed number; "%c" as a character, quoted, or as
-// U+XXXX when it is a control or white space, "%k" the same unquoted (a
-// conversion character); "%W" as the English name of a day of
+// shows its sign, "%d" as a signed number; "%c" as a character, quoted when it
+// is printable ASCII and as U+XXXX otherwise, "%k" a conversion character of
+// the tables, unquoted; "%W" as the English name of a day of
 // the week, 0 = Sunday; "%%" writes a percent sign, "\n" ends a line before the
 // next one. Only these constant texts are ever read as patterns.
 constexpr const char16_t* MessageTexts[] = {
@@ -96,13 +96,19 @@ struct MessageWriter {
         MakeWideNumberText(value, number);
         for (size_t i = 0; i < number.length; ++i) Put(number.units[i]);
     }
-    // A character of the text or of a format, quoted when it shows as itself and
-    // `quoted`.
+    // A character of the text or of a format, quoted, as U+XXXX unless it is
+    // printable ASCII, so that no control, invisible or bidirectional character
+    // of outside text reaches the message; unquoted (`quoted` false) for a
+    // conversion character of the language's own tables.
     void PutCharacter(int64_t value, bool quoted = true) {
         const char32_t c = value < 0 || value > 0x10FFFF ? char32_t(0xFFFD) : char32_t(value);
-        if (c <= 0x20 || (c >= 0x7F && c <= 0xA0) || (c >= 0xD800 && c <= 0xDFFF)) {
+        const bool printable = quoted ? c > 0x20 && c < 0x7F
+                                      : c > 0x20 && (c < 0x7F || c > 0xA0) && (c < 0xD800 || c > 0xDFFF);
+        if (!printable) {
+            // Four hexadecimal digits, or as many as a code point beyond them takes.
             PutText(u"U+");
-            for (int shift = 12; shift >= 0; shift -= 4) Put(u"0123456789ABCDEF"[(c >> shift) & 0xF]);
+            const int first = c > 0xFFFFF ? 20 : c > 0xFFFF ? 16 : 12;
+            for (int shift = first; shift >= 0; shift -= 4) Put(u"0123456789ABCDEF"[(c >> shift) & 0xF]);
             return;
         }
         if (quoted) Put(u'"');

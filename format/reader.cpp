@@ -246,10 +246,9 @@ bool ReadPlainNumber(Reading& r, const NumericConversion& numeric) {
     }
     const char16_t* const start = r.p;
     const FieldRange range = RangesOfFields.range[size_t(numeric.field)];
-    uint32_t value = 0;
-    uint32_t count = 0;
-    for (uint32_t d; count < range.digits && (d = uint32_t(*r.p) - u'0') < 10; ++count, ++r.p) value = value * 10 + d;
-    if (count == 0) return Fail(r, start, Message::ExpectedNumber, numeric.conversion);
+    uint64_t digits = 0;
+    if (!ReadDigitRun(r, range.digits, nullptr, digits)) return Fail(r, start, Message::ExpectedNumber, numeric.conversion);
+    const uint32_t value = uint32_t(digits);
     if (value < range.min || value > range.max) {
         return Fail(r, start, Message::NumberRange, numeric.conversion, range.min, range.max, value);
     }

@@ -188,6 +188,11 @@ TEST_F(ReaderTest, ErrorsNameTheFaultAndPointAtIt) {
         {u"%F %T", u"2024-03-05", "Expected a number for %H", 10},
         {u"%F\\t%T", u"2024-03-05", "Expected a number for %H", 10},
         {u"%Y\\e", u"2024", "Expected U+001B", 4},
+        // Outside ASCII a character is named, never shown: no invisible or
+        // bidirectional one reaches the message.
+        {u"%Y\u202E", u"2024x", "Expected U+202E", 4},
+        {u"%Y\u00E9", u"2024e", "Expected U+00E9", 4},
+        {u"%Y\U0001F600", u"2024", "Expected U+1F600", 4},
         {u"%s", u"999999999999", "Seconds since 1970 must be -11644473600 - 253402300799: 999999999999", 0},
     };
     for (const FailCase& c : cases) {
