@@ -111,6 +111,9 @@ if(HORALUX_FUZZ)
   include(fuzz/fuzz.cmake)
 endif()
 
+# The C interface, libhoralux.
+include(cmake/library.cmake)
+
 # The manual page, the installation and the Debian package of the tool.
 include(cmake/packaging.cmake)
 
