@@ -53,3 +53,6 @@ install(TARGETS horalux_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPO
 install(TARGETS horalux_static ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(FILES library/horalux.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(FILES ${CMAKE_BINARY_DIR}/horalux.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+# The faces built on the library.
+include(sqlite/sqlite.cmake)
