@@ -65,7 +65,7 @@ if(HORALUX_TESTS)
   file(GLOB HORALUX_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
   add_executable(unit_tests ${HORALUX_UNIT_TESTS} tests/support/host_capture.cpp tests/support/main.cpp)
   target_link_libraries(unit_tests PRIVATE horalux_plugin horalux_core horalux_platform_native horalux_zone_native
-                                           GTest::gtest)
+                                           horalux_library_objects GTest::gtest)
   target_sources(unit_tests PRIVATE host/wide_format.cpp)
   # The tool's portable parts; the tests stand in for its system layer.
   target_sources(unit_tests PRIVATE tool/input_text.cpp tool/shown.cpp)
