@@ -80,9 +80,14 @@ endif()
 if(HORALUX_TESTS)
   if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN)
     add_executable(no_heap_test tests/safety/no_heap_test.cpp)
-    target_link_libraries(no_heap_test PRIVATE horalux_plugin horalux_core horalux_platform_native GTest::gtest_main)
+    target_link_libraries(no_heap_test PRIVATE horalux_plugin horalux_core horalux_platform_native
+                                               horalux_library_objects horalux_zone_native GTest::gtest_main)
     target_include_directories(no_heap_test PRIVATE include ${PROJECT_SOURCE_DIR})
-    add_test(NAME no_heap_test COMMAND no_heap_test)
+    add_test(NAME no_heap_test COMMAND no_heap_test --gtest_filter=-NoHeapLibrary.*)
+    # The C interface in named zones and in locales compiled into the build.
+    add_test(NAME no_heap_library COMMAND no_heap_test --gtest_filter=NoHeapLibrary.*)
+    set_tests_properties(no_heap_library PROPERTIES FIXTURES_REQUIRED tool_locales
+      ENVIRONMENT "LOCPATH=${CMAKE_BINARY_DIR}/locales")
     # Again where the names come from a locale read through a converter.
     add_test(NAME no_heap_converted_locale COMMAND no_heap_test --gtest_filter=NoHeapNative.*)
     set_tests_properties(no_heap_converted_locale PROPERTIES FIXTURES_REQUIRED tool_locales
@@ -90,10 +95,16 @@ if(HORALUX_TESTS)
   endif()
 
   add_executable(threads_test tests/safety/threads_test.cpp host/wide_format.cpp)
-  target_link_libraries(threads_test PRIVATE horalux_plugin horalux_core horalux_platform_native GTest::gtest_main)
+  target_link_libraries(threads_test PRIVATE horalux_plugin horalux_core horalux_platform_native
+                                             horalux_library_objects horalux_zone_native GTest::gtest_main)
   target_include_directories(threads_test PRIVATE include ${PROJECT_SOURCE_DIR})
   horalux_sanitize(threads_test)
-  add_test(NAME threads_test COMMAND threads_test)
+  add_test(NAME threads_test COMMAND threads_test --gtest_filter=-ThreadsLibrary.*)
+  # One context of the C interface shared by threads, its locale read through a
+  # converter.
+  add_test(NAME threads_library COMMAND threads_test --gtest_filter=ThreadsLibrary.*)
+  set_tests_properties(threads_library PROPERTIES FIXTURES_REQUIRED tool_locales ENVIRONMENT
+    "LOCPATH=${CMAKE_BINARY_DIR}/locales;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
   set_tests_properties(threads_test PROPERTIES ENVIRONMENT
     "TZ=Asia/Kolkata;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp")
   # Again where the names come from a locale read through the process's one
