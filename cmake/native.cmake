@@ -186,6 +186,14 @@ if(HORALUX_TESTS)
             ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/reference.md ${HORALUX_MAN_PAGE}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(docs_tool_examples PROPERTIES FIXTURES_REQUIRED tool_locales)
+  # The README's examples in programs (C, Python, SQLite, Dask), each run
+  # against an installation of this build.
+  if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN AND NOT HORALUX_FUZZ)
+    add_test(NAME docs_program_examples
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/run_program_examples.py ${CMAKE_BINARY_DIR}
+              ${PROJECT_SOURCE_DIR}/README.md)
+    set_tests_properties(docs_program_examples PROPERTIES FIXTURES_REQUIRED tool_locales TIMEOUT 900)
+  endif()
   if(HORALUX_SANITIZE)
     set_tests_properties(tool_cases tool_calls tool_zones docs_tool_examples locale_race PROPERTIES
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
