@@ -29,13 +29,18 @@ struct FormatContext {
     // The zone record as read, its names cut to 31 units; under utc only the
     // standard name is set, to the UTC zone's name.
     platform::ZoneInformation zone;
+    // The locale the names, pictures and digits come from; nullptr for the
+    // platform's user locale.
+    const platform::NamedLocale* locale;
     bool digitsRead;            // nativeDigits is set
     char16_t nativeDigits[11];  // the ten digits for 0 to 9, or empty when unusable
 };
 
 // Starts the context of a call: nothing read yet. `zone` is the zone the front
-// end found in force at a local value, or nullptr.
-void StartFormatContext(int32_t utc, const platform::ZoneInForce* zone, FormatContext& context);
+// end found in force at a local value, or nullptr; `locale` the named locale of
+// the call, or nullptr.
+void StartFormatContext(int32_t utc, const platform::ZoneInForce* zone, const platform::NamedLocale* locale,
+                        FormatContext& context);
 
 // The context with its zone fields read.
 const FormatContext& WithZone(FormatContext& context);

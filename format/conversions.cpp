@@ -64,8 +64,8 @@ namespace {
 
 // Writes a locale text after the specifier text; a failed call leaves the text as
 // it was.
-void PutLocaleText(SpecifierWriter& out, uint32_t locale, uint32_t type) {
-    out.Commit(platform::ReadLocaleInfo(locale, type, out.End(), out.Room()));
+void PutLocaleText(SpecifierWriter& out, const FormatContext& context, uint32_t locale, uint32_t type) {
+    out.Commit(platform::ReadLocaleInfo(context.locale, locale, type, out.End(), out.Room()));
 }
 
 // Offsets of a weekday in the Windows name lists, which begin with Monday.
@@ -75,16 +75,19 @@ uint32_t DesignatorType(const DateTimeValue& value) {
     return value.hour < 12 ? platform::LocaleAm : platform::LocalePm;
 }
 
-void PutPieces(const Piece (&pieces)[MaxPieces], const DateTimeValue& value, uint32_t names, SpecifierWriter& out) {
+void PutPieces(const Piece (&pieces)[MaxPieces], const DateTimeValue& value, const FormatContext& context,
+               uint32_t names, SpecifierWriter& out) {
     for (const Piece& piece : pieces) {
         switch (piece.field) {
             case Field::None: return;
             // Written whole: a long abbreviation is not cut, and a failed fetch
             // leaves the name out between its two dashes.
             case Field::AbbrevMonthName:
-                PutLocaleText(out, names, platform::LocaleAbbrevMonthName1 + value.month - 1u);
+                PutLocaleText(out, context, names, platform::LocaleAbbrevMonthName1 + value.month - 1u);
                 break;
-            case Field::Designator: PutLocaleText(out, platform::LocaleUserDefault, DesignatorType(value)); break;
+            case Field::Designator:
+                PutLocaleText(out, context, platform::LocaleUserDefault, DesignatorType(value));
+                break;
             default: out.PutNumber(NumberOf(piece.field, value), piece.pattern.width, piece.pattern.pad); break;
         }
         out.PutText(piece.after);
@@ -160,7 +163,7 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
     uint32_t type = 0;
     if (FindLocaleName(conversion, english, value, locale, type)) {
         char16_t* name = out.End();
-        const int written = platform::ReadLocaleInfo(locale, type, name, out.Room());
+        const int written = platform::ReadLocaleInfo(context.locale, locale, type, name, out.Room());
         // The English abbreviation of a weekday cut to two letters: Mo, Tu, We ...
         if (conversion == u'a' && english && alternate && written > 3) name[2] = 0;
         out.Commit(written);
@@ -169,7 +172,7 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
 
     const uint32_t names = english ? platform::LocaleEnglishUnitedStates : platform::LocaleUserDefault;
     if (const CompositeConversion* composite = FindCompositeConversion(conversion)) {
-        PutPieces(alternate ? composite->alternatePieces : composite->pieces, value, names, out);
+        PutPieces(alternate ? composite->alternatePieces : composite->pieces, value, context, names, out);
         return true;
     }
 
@@ -186,8 +189,8 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
         }
         case u'P': {
             char16_t* designator = out.End();
-            const int written =
-                platform::ReadLocaleInfo(platform::LocaleUserDefault, DesignatorType(value), designator, out.Room());
+            const int written = platform::ReadLocaleInfo(context.locale, platform::LocaleUserDefault,
+                                                         DesignatorType(value), designator, out.Room());
             if (written > 0) {
                 for (char16_t* c = designator; *c != 0; ++c) *c = AsciiLower(*c);
             }
@@ -195,18 +198,20 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
             return true;
         }
         case u'x':
-            out.Commit(platform::FormatLocaleDate(alternate ? platform::DateLong : platform::DateShort, value,
-                                                  context.givenZone, out.End(), out.Room()));
+            out.Commit(platform::FormatLocaleDate(context.locale, alternate ? platform::DateLong : platform::DateShort,
+                                                  value, context.givenZone, out.End(), out.Room()));
             return true;
         case u'X':
-            out.Commit(platform::FormatLocaleTime(alternate ? platform::TimeNoMarker | platform::TimeForce24Hour : 0,
+            out.Commit(platform::FormatLocaleTime(context.locale,
+                                                  alternate ? platform::TimeNoMarker | platform::TimeForce24Hour : 0,
                                                   value, context.givenZone, out.End(), out.Room()));
             return true;
         case u'c':
-            out.Commit(platform::FormatLocaleDate(alternate ? platform::DateLong : platform::DateShort, value,
-                                                  context.givenZone, out.End(), out.Room()));
+            out.Commit(platform::FormatLocaleDate(context.locale, alternate ? platform::DateLong : platform::DateShort,
+                                                  value, context.givenZone, out.End(), out.Room()));
             out.Put(u' ');
-            out.Commit(platform::FormatLocaleTime(0, value, context.givenZone, out.End(), out.Room()));
+            out.Commit(platform::FormatLocaleTime(context.locale, 0, value, context.givenZone, out.End(),
+                                                  out.Room()));
             return true;
         case u'z': PutZoneOffset(WithZone(context).zoneBias, out); return true;
         case u'Z':

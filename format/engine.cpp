@@ -100,9 +100,10 @@ inline uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, Nu
 // room the specifier buffer would give it, so that the platform answers alike.
 // Only called with that room free below the limit, where the text then fits whole;
 // a failed read appends nothing.
-uint64_t PutResultLocaleText(char16_t* result, uint64_t n, uint32_t locale, uint32_t type) {
+uint64_t PutResultLocaleText(char16_t* result, uint64_t n, const FormatContext& context, uint32_t locale,
+                             uint32_t type) {
     char16_t* const text = result + n;
-    if (platform::ReadLocaleInfo(locale, type, text, int(SpecifierCapacity)) > 0) {
+    if (platform::ReadLocaleInfo(context.locale, locale, type, text, int(SpecifierCapacity)) > 0) {
         // The call wrote its text and NUL within those units; find the NUL.
         const uint64_t end = n + SpecifierCapacity - 1;
         while (n < end && result[n] != 0) ++n;
@@ -266,9 +267,11 @@ bool UsableZoneName(const uint8_t* data, uint32_t type, uint32_t size,
     return false;  // no terminator within the data read
 }
 
-void StartFormatContext(int32_t utc, const platform::ZoneInForce* zone, FormatContext& context) {
+void StartFormatContext(int32_t utc, const platform::ZoneInForce* zone, const platform::NamedLocale* locale,
+                        FormatContext& context) {
     context.utc = utc;
     context.givenZone = utc != 0 ? nullptr : zone;
+    context.locale = locale;
     context.zoneRead = false;
     context.digitsRead = false;
 }
@@ -324,8 +327,8 @@ const char16_t* NativeDigits(FormatContext& context) {
         context.digitsRead = true;
         // Ten digits are needed; a locale whose native digits are the ASCII ones
         // (first unit '0') leaves the text as it is.
-        const int units = platform::ReadLocaleInfo(platform::LocaleUserDefault, platform::LocaleNativeDigits,
-                                                   context.nativeDigits, 11);
+        const int units = platform::ReadLocaleInfo(context.locale, platform::LocaleUserDefault,
+                                                   platform::LocaleNativeDigits, context.nativeDigits, 11);
         if (units < 11 || context.nativeDigits[0] == u'0') context.nativeDigits[0] = 0;
     }
     return context.nativeDigits;
@@ -337,7 +340,7 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
     if (format == nullptr || result == nullptr) return -1;
     result[0] = 0;
     FormatContext context;
-    StartFormatContext(utc, rules.zone, context);
+    StartFormatContext(utc, rules.zone, rules.locale, context);
     if (*format == 0) return 0;
     const EscapedPercent percent = rules.percent;
 
@@ -411,7 +414,7 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
             uint32_t type = 0;
             if (ModifierFlagBit(scan[1]) == 0 && FindLocaleName(scan[1], false, value, locale, type) &&
                 scan[2] != u'{' && ResultRoom(n) >= SpecifierCapacity - 1) {
-                n = PutResultLocaleText(result, n, locale, type);
+                n = PutResultLocaleText(result, n, context, locale, type);
                 last = scan + 1;
                 continue;
             }

@@ -23,6 +23,9 @@ struct WritingRules {
     // itself (a date tool's rule): %z, %Z, %#Z, %s and the locale's pictures
     // then show it.
     const platform::ZoneInForce* zone;
+    // The locale of the names, pictures and digits. nullptr: the platform's user
+    // locale; otherwise a locale that the front end opened by name.
+    const platform::NamedLocale* locale = nullptr;
 };
 
 // Writes `value` (UTC when `utc` is non-zero) through `format` into `result`, a

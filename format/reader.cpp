@@ -877,7 +877,7 @@ int32_t CheckFormatText(const char16_t* format, const char16_t* echo, const Read
 
 }  // namespace
 
-void LoadReadingNames(ReadingNames& names) {
+void LoadReadingNames(ReadingNames& names, const platform::NamedLocale* named) {
     constexpr uint32_t Locales[2] = {platform::LocaleUserDefault, platform::LocaleEnglishUnitedStates};
     for (size_t set = 0; set < 2; ++set) {
         char16_t (*list)[ReadingNameCapacity] = names.names[set];
@@ -887,23 +887,23 @@ void LoadReadingNames(ReadingNames& names) {
             const uint32_t mondayFirst = (day + 6) % 7;  // the Windows lists begin with Monday
             list[AbbrevDayNameIndex + day][0] = 0;
             list[DayNameIndex + day][0] = 0;
-            platform::ReadLocaleInfo(locale, platform::LocaleAbbrevDayName1 + mondayFirst,
+            platform::ReadLocaleInfo(named, locale, platform::LocaleAbbrevDayName1 + mondayFirst,
                                      list[AbbrevDayNameIndex + day], capacity);
-            platform::ReadLocaleInfo(locale, platform::LocaleDayName1 + mondayFirst, list[DayNameIndex + day],
+            platform::ReadLocaleInfo(named, locale, platform::LocaleDayName1 + mondayFirst, list[DayNameIndex + day],
                                      capacity);
         }
         for (uint32_t month = 0; month < 12; ++month) {
             list[AbbrevMonthNameIndex + month][0] = 0;
             list[MonthNameIndex + month][0] = 0;
-            platform::ReadLocaleInfo(locale, platform::LocaleAbbrevMonthName1 + month,
+            platform::ReadLocaleInfo(named, locale, platform::LocaleAbbrevMonthName1 + month,
                                      list[AbbrevMonthNameIndex + month], capacity);
-            platform::ReadLocaleInfo(locale, platform::LocaleMonthName1 + month, list[MonthNameIndex + month],
+            platform::ReadLocaleInfo(named, locale, platform::LocaleMonthName1 + month, list[MonthNameIndex + month],
                                      capacity);
         }
         list[DesignatorIndex][0] = 0;
         list[DesignatorIndex + 1][0] = 0;
-        platform::ReadLocaleInfo(locale, platform::LocaleAm, list[DesignatorIndex], capacity);
-        platform::ReadLocaleInfo(locale, platform::LocalePm, list[DesignatorIndex + 1], capacity);
+        platform::ReadLocaleInfo(named, locale, platform::LocaleAm, list[DesignatorIndex], capacity);
+        platform::ReadLocaleInfo(named, locale, platform::LocalePm, list[DesignatorIndex + 1], capacity);
         // Kept folded, as a reading compares them, with their first units side
         // by side for the search.
         for (size_t i = 0; i < ReadingNameCount; ++i) {
@@ -912,7 +912,7 @@ void LoadReadingNames(ReadingNames& names) {
         }
     }
     names.nativeDigits[0] = 0;
-    const int digits = platform::ReadLocaleInfo(platform::LocaleUserDefault, platform::LocaleNativeDigits,
+    const int digits = platform::ReadLocaleInfo(named, platform::LocaleUserDefault, platform::LocaleNativeDigits,
                                                 names.nativeDigits, 11);
     if (digits < 11 || names.nativeDigits[0] == u'0') names.nativeDigits[0] = 0;
 
@@ -921,10 +921,10 @@ void LoadReadingNames(ReadingNames& names) {
     constexpr int PictureCapacity = int(ReadingPictureCapacity);
     char16_t (*pictures)[ReadingPictureCapacity] = names.pictures;
     for (size_t i = 0; i < ReadingPictureCount; ++i) pictures[i][0] = 0;
-    platform::ReadLocalePicture(false, platform::DateShort, pictures[0], PictureCapacity);
-    platform::ReadLocalePicture(false, platform::DateLong, pictures[1], PictureCapacity);
-    platform::ReadLocalePicture(true, 0, pictures[2], PictureCapacity);
-    platform::ReadLocalePicture(true, platform::TimeNoMarker | platform::TimeForce24Hour, pictures[3],
+    platform::ReadLocalePicture(named, false, platform::DateShort, pictures[0], PictureCapacity);
+    platform::ReadLocalePicture(named, false, platform::DateLong, pictures[1], PictureCapacity);
+    platform::ReadLocalePicture(named, true, 0, pictures[2], PictureCapacity);
+    platform::ReadLocalePicture(named, true, platform::TimeNoMarker | platform::TimeForce24Hour, pictures[3],
                                PictureCapacity);
     for (size_t i = 0; i < 2; ++i) {
         char16_t* c = pictures[4 + i];
@@ -982,14 +982,18 @@ int32_t ReadWithFormats(const char16_t* text, const char16_t* const* formats, si
     for (size_t i = 0; i < count; ++i) {
         ArgumentError attempt;
         if (ReadWithFormat(text, formats[i], names, clock, moment, attempt) == 0) return 0;
-        // The furthest reading tells most; a caret outside the text (a format's
-        // fault) tells least.
-        const bool inText = attempt.echo == text;
-        const bool bestInText = error.echo == text;
-        if (!failed || (inText && (!bestInText || attempt.caret > error.caret))) error = attempt;
+        if (!failed || TellsMore(attempt, error, text)) error = attempt;
         failed = true;
     }
     return ArgumentFailed;
+}
+
+bool TellsMore(const ArgumentError& attempt, const ArgumentError& kept, const char16_t* text) {
+    // The furthest reading tells most; a caret outside the text (a format's
+    // fault) tells least.
+    const bool inText = attempt.echo == text;
+    const bool keptInText = kept.echo == text;
+    return inText && (!keptInText || attempt.caret > kept.caret);
 }
 
 int32_t ReadEpochInstant(const char16_t* text, int64_t& seconds, uint16_t& millisecond, ArgumentError& error) {

@@ -10,6 +10,7 @@
 
 #include "calendar/errors.h"
 #include "calendar/parser.h"
+#include "horalux/platform.h"
 #include "horalux/types.h"
 
 namespace horalux {
@@ -39,9 +40,10 @@ struct ReadingNames {
     char16_t pictures[ReadingPictureCount][ReadingPictureCapacity];
 };
 
-// Reads the names, digits and pictures of the user locale and of English from
-// the platform. A front end does this once, before its readings.
-void LoadReadingNames(ReadingNames& names);
+// Reads the names, digits and pictures of the user locale (or of the locale
+// `named`, which a front end opened by name) and of English from the platform.
+// A front end does this once, before its readings.
+void LoadReadingNames(ReadingNames& names, const platform::NamedLocale* named = nullptr);
 
 // A moment read from a text: a local date-time, or a UTC one when the text gave
 // an offset, a UTC zone or seconds since 1970.
@@ -69,6 +71,12 @@ int32_t ReadWithFormat(const char16_t* text, const char16_t* format, const Readi
 int32_t ReadWithFormats(const char16_t* text, const char16_t* const* formats, size_t count,
                         const ReadingNames& names, const ClockReading& clock, ReadMoment& moment,
                         ArgumentError& error);
+
+// Whether `attempt`, the error of one input format reading `text`, tells more
+// than `kept`, the error kept from the formats before it: the rule by which
+// ReadWithFormats chooses, for a front end that reads with one format at a time.
+// Only the echo pointers are compared with `text`; neither is read.
+bool TellsMore(const ArgumentError& attempt, const ArgumentError& kept, const char16_t* text);
 
 // What ReadEpochSeconds returns for a text that does not begin with '@'.
 constexpr int32_t NoEpochSeconds = 1;

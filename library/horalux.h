@@ -130,10 +130,10 @@ typedef struct horalux_fields {
 typedef struct horalux_moment {
     int64_t seconds;             /* since 1970-01-01 00:00:00 UTC */
     int32_t nanoseconds;         /* 0 to 999000000: the language reads milliseconds */
-    /* Seconds east of UTC in force at the moment in the context's zone (0 for
-     * a text the plug-in's language marks as UTC, which stays UTC). */
+    /* Seconds east of UTC in force at the moment in the context's zone,
+     * whatever offset or zone the text gave. */
     int32_t offset;
-    /* The moment's date-time at that offset, with `utc` set for a UTC one. */
+    /* The moment's local time in the context's zone (`utc` 0). */
     horalux_fields local;
 } horalux_moment;
 

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
+#include <new>
 
+#include "calendar/calendar.h"
 #include "horalux/platform.h"
 #include "horalux/text.h"
 #include "horalux/utf8.h"
@@ -231,9 +233,8 @@ struct tm ToTm(const DateTimeValue& v) {
 // The locale's picture of a value. The zone in force at the value, when given,
 // is what a picture's zone part shows; otherwise the C library shows the zone of
 // the process as it stands.
-int FormatTm(uint32_t locale, const char* pattern, const DateTimeValue& value, const ZoneInForce* zone,
+int FormatTm(const Locale& l, const char* pattern, const DateTimeValue& value, const ZoneInForce* zone,
              char16_t* buffer, int capacity) {
-    const Locale& l = ProcessLocale(locale);
     if (l.handle == nullptr) return 0;
     char bytes[1024];
     struct tm t = ToTm(value);
@@ -295,6 +296,12 @@ void FromTm(const struct tm& t, long nanoseconds, DateTimeValue& out) {
 void ReadClock(bool utc, DateTimeValue& now) {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
+    // UTC by the calendar's own reckoning: gmtime_r would first read the zone
+    // of TZ, once, into memory it allocates, where UTC needs no zone at all.
+    if (utc && DateTimeFromSeconds(ts.tv_sec, now) == 0) {
+        now.millisecond = uint16_t(ts.tv_nsec / 1000000);
+        return;
+    }
     struct tm t;
     if (utc) gmtime_r(&ts.tv_sec, &t);
     else localtime_r(&ts.tv_sec, &t);
@@ -397,9 +404,11 @@ bool ReadUtcZoneValue(uint8_t (&data)[RegistryValueCapacity], uint32_t& type, ui
     return false;
 }
 
-int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacity) {
-    if (TestPlatform* t = InstalledTestPlatform()) return testing::ReadLocaleInfo(*t, locale, type, buffer, capacity);
-    const Locale& l = ProcessLocale(locale);
+namespace {
+
+// A text of the locale: a copy of a name decoded when the locale was made, or
+// read from the C library.
+int AnswerLocaleInfo(const Locale& l, uint32_t type, char16_t* buffer, int capacity) {
     if (l.handle == nullptr) return 0;
     const int slot = NameSlot(type);
     if (slot >= 0 && l.nameUnits[slot] > 0) {
@@ -410,8 +419,6 @@ int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacit
     }
     return AnswerName(l, type, buffer, capacity);
 }
-
-namespace {
 
 // A text of the locale read from the C library and decoded.
 int AnswerName(const Locale& l, uint32_t type, char16_t* buffer, int capacity) {
@@ -445,15 +452,8 @@ int AnswerName(const Locale& l, uint32_t type, char16_t* buffer, int capacity) {
     return 0;
 }
 
-}  // namespace
-
-int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        // The test platform's pictures take no flags of their own.
-        const WindowsPictureRules rules = {time, 0, false, false};
-        return TranslateWindowsPicture(TestPicture(*t->userLocale, time, flags), rules, buffer, capacity);
-    }
-    const Locale& l = ProcessLocale(LocaleUserDefault);
+// The locale's picture as a format of the language.
+int AnswerLocalePicture(const Locale& l, bool time, uint32_t flags, char16_t* buffer, int capacity) {
     if (l.handle == nullptr) return StartPictureFormat(buffer, capacity).Finish(false);
     char16_t picture[LocalePictureCapacity];
     char16_t datePicture[LocalePictureCapacity];
@@ -473,13 +473,29 @@ int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity)
     return TranslateStrftimePicture(picture, locale, buffer, capacity);
 }
 
+}  // namespace
+
+int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacity) {
+    if (TestPlatform* t = InstalledTestPlatform()) return testing::ReadLocaleInfo(*t, locale, type, buffer, capacity);
+    return AnswerLocaleInfo(ProcessLocale(locale), type, buffer, capacity);
+}
+
+int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity) {
+    if (TestPlatform* t = InstalledTestPlatform()) {
+        // The test platform's pictures take no flags of their own.
+        const WindowsPictureRules rules = {time, 0, false, false};
+        return TranslateWindowsPicture(TestPicture(*t->userLocale, time, flags), rules, buffer, capacity);
+    }
+    return AnswerLocalePicture(ProcessLocale(LocaleUserDefault), time, flags, buffer, capacity);
+}
+
 int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
                      int capacity) {
     if (TestPlatform* t = InstalledTestPlatform()) {
         return testing::FormatPicture(*t->userLocale, TestPicture(*t->userLocale, false, flags), value, buffer,
                                       capacity);
     }
-    return FormatTm(LocaleUserDefault, StrftimePicture(false, flags), value, zone, buffer, capacity);
+    return FormatTm(ProcessLocale(LocaleUserDefault), StrftimePicture(false, flags), value, zone, buffer, capacity);
 }
 
 int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
@@ -488,7 +504,91 @@ int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInFor
         return testing::FormatPicture(*t->userLocale, TestPicture(*t->userLocale, true, flags), value, buffer,
                                       capacity);
     }
-    return FormatTm(LocaleUserDefault, StrftimePicture(true, flags), value, zone, buffer, capacity);
+    return FormatTm(ProcessLocale(LocaleUserDefault), StrftimePicture(true, flags), value, zone, buffer, capacity);
+}
+
+// A named locale: the locale itself, for the user locale's texts, and the C
+// locale of its own for the English ones, so that nothing of it comes from the
+// process's environment.
+struct NamedLocale {
+    Locale user;
+    Locale english;
+};
+
+namespace {
+
+// A plain locale name: letters, digits and "_.@-", as the C library's locale
+// folders are named, and no more than a locale's name needs. A name with a
+// slash would be taken as a path by the C library, so none reaches it.
+bool IsPlainLocaleName(const char* name) {
+    constexpr size_t MaxLocaleName = 64;
+    size_t length = 0;
+    for (const char* c = name; *c != 0; ++c, ++length) {
+        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                           *c == '_' || *c == '.' || *c == '@' || *c == '-';
+        if (!plain || length == MaxLocaleName) return false;
+    }
+    return length > 0 && name[0] != '.';
+}
+
+void FreeLocale(Locale& l) {
+    if (l.converter != iconv_t(-1)) iconv_close(l.converter);
+    if (l.handle != nullptr) freelocale(l.handle);
+}
+
+const Locale& UserOf(const NamedLocale* named, uint32_t locale) {
+    if (locale == LocaleEnglishUnitedStates) return named->english;
+    return named->user;
+}
+
+}  // namespace
+
+const NamedLocale* OpenNamedLocale(const char* name) {
+    if (name == nullptr || !IsPlainLocaleName(name)) return nullptr;
+    // Made without the C locale's fallback that OpenLocale has: a name that is
+    // not installed is refused.
+    locale_t probe = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name, nullptr);
+    if (probe == nullptr) return nullptr;
+    freelocale(probe);
+    NamedLocale* named = new (std::nothrow) NamedLocale;
+    if (named == nullptr) return nullptr;
+    named->user = MakeLocale(name);
+    named->english = MakeLocale("C");
+    if (named->user.handle == nullptr || named->english.handle == nullptr) {
+        CloseNamedLocale(named);
+        return nullptr;
+    }
+    return named;
+}
+
+void CloseNamedLocale(const NamedLocale* locale) {
+    if (locale == nullptr) return;
+    NamedLocale* named = const_cast<NamedLocale*>(locale);
+    FreeLocale(named->user);
+    FreeLocale(named->english);
+    delete named;
+}
+
+int ReadLocaleInfo(const NamedLocale* named, uint32_t locale, uint32_t type, char16_t* buffer, int capacity) {
+    if (named == nullptr) return ReadLocaleInfo(locale, type, buffer, capacity);
+    return AnswerLocaleInfo(UserOf(named, locale), type, buffer, capacity);
+}
+
+int FormatLocaleDate(const NamedLocale* named, uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone,
+                     char16_t* buffer, int capacity) {
+    if (named == nullptr) return FormatLocaleDate(flags, value, zone, buffer, capacity);
+    return FormatTm(named->user, StrftimePicture(false, flags), value, zone, buffer, capacity);
+}
+
+int FormatLocaleTime(const NamedLocale* named, uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone,
+                     char16_t* buffer, int capacity) {
+    if (named == nullptr) return FormatLocaleTime(flags, value, zone, buffer, capacity);
+    return FormatTm(named->user, StrftimePicture(true, flags), value, zone, buffer, capacity);
+}
+
+int ReadLocalePicture(const NamedLocale* named, bool time, uint32_t flags, char16_t* buffer, int capacity) {
+    if (named == nullptr) return ReadLocalePicture(time, flags, buffer, capacity);
+    return AnswerLocalePicture(named->user, time, flags, buffer, capacity);
 }
 
 }  // namespace horalux::platform

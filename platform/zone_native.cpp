@@ -9,9 +9,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "calendar/calendar.h"
+#include "platform/named_zone.h"
 #include "platform/zone.h"
 #include "platform/zone_rules.h"
 
@@ -24,15 +27,23 @@ bool ReadZoneFileAt(const std::string& path, zone::ZoneRules& rules) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     // One byte more than a zone file may hold tells a file that is too long.
-    static uint8_t bytes[zone::MaxZoneFileBytes + 1];
+    // Zones are read only when a zone is made, so the buffer is made then too,
+    // and two zones made at once each have their own.
+    constexpr size_t Capacity = zone::MaxZoneFileBytes + 1;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[Capacity]);
+    if (!buffer) {
+        close(fd);
+        return false;
+    }
+    uint8_t* const bytes = buffer.get();
     size_t size = 0;
     for (;;) {
-        const ssize_t n = read(fd, bytes + size, sizeof bytes - size);
+        const ssize_t n = read(fd, bytes + size, Capacity - size);
         if (n < 0) {
             close(fd);
             return false;
         }
-        if (n == 0 || (size += size_t(n)) == sizeof bytes) break;
+        if (n == 0 || (size += size_t(n)) == Capacity) break;
     }
     close(fd);
     return zone::ReadZoneFile(bytes, size, rules);
@@ -75,32 +86,58 @@ void FillZone(const zone::ZoneAt& at, ZoneInForce& zone) {
     zone.name[i] = 0;
 }
 
-// The local zone's rules and, for a zone that keeps one offset (UTC above all),
-// the one record of what is in force, which every value then shares.
-struct LocalZone {
-    zone::ZoneRules rules;
-    bool fixed;
-    ZoneInForce always;
-};
+void FinishZone(NamedZone& zone) {
+    zone.fixed = zone::IsFixedZone(zone.rules);
+    FillZone(zone::FindZoneAt(zone.rules, 0), zone.always);
+}
 
-const LocalZone& TheLocalZone() {
-    static LocalZone local;
+const NamedZone& TheLocalZone() {
+    static NamedZone local;
     static const bool loaded = [] {
         LoadLocalZone(local.rules);
-        local.fixed = zone::IsFixedZone(local.rules);
-        FillZone(zone::FindZoneAt(local.rules, 0), local.always);
+        FinishZone(local);
         return true;
     }();
     (void)loaded;
     return local;
 }
 
+// A zone name of the time zone database: names of letters, digits and "_+-"
+// joined by slashes, so that a name cannot reach a file outside the database.
+bool IsDatabaseZoneName(const char* name) {
+    constexpr size_t MaxZoneName = 255;
+    size_t length = 0;
+    bool partStart = true;
+    for (const char* c = name; *c != 0; ++c, ++length) {
+        if (length == MaxZoneName) return false;
+        if (*c == '/') {
+            if (partStart) return false;
+            partStart = true;
+            continue;
+        }
+        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                           *c == '_' || *c == '+' || *c == '-';
+        if (!plain) return false;
+        partStart = false;
+    }
+    return length > 0 && !partStart;
+}
+
 }  // namespace
 
-void TakeUtcAsLocalZone() { utcAsLocal = true; }
+bool LoadNamedZone(const char* name, NamedZone& zone) {
+    if (name == nullptr) {
+        zone = TheLocalZone();
+        return true;
+    }
+    const bool loaded =
+        (IsDatabaseZoneName(name) && ReadZoneFileAt(std::string("/usr/share/zoneinfo/") + name, zone.rules)) ||
+        zone::ReadPosixZone(name, zone.rules);
+    if (loaded) FinishZone(zone);
+    return loaded;
+}
 
-const ZoneInForce* FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& found) {
-    const LocalZone& zone = TheLocalZone();
+const ZoneInForce* FindZoneAtLocalTime(const NamedZone& zone, const DateTimeValue& local, ZoneInForce& found) {
     // A zone of one offset has every local time once.
     if (zone.fixed) return &zone.always;
     int64_t instant = 0;
@@ -111,12 +148,23 @@ const ZoneInForce* FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& 
     return &found;
 }
 
-bool FindLocalTimeAt(int64_t seconds, uint16_t millisecond, DateTimeValue& local, ZoneInForce& zone) {
-    const zone::ZoneAt at = zone::FindZoneAt(TheLocalZone().rules, seconds);
+bool FindLocalTimeAt(const NamedZone& named, int64_t seconds, uint16_t millisecond, DateTimeValue& local,
+                     ZoneInForce& zone) {
+    const zone::ZoneAt at = zone::FindZoneAt(named.rules, seconds);
     if (DateTimeFromSeconds(seconds + at.offset, local) != 0) return false;
     local.millisecond = millisecond;
     FillZone(at, zone);
     return true;
+}
+
+void TakeUtcAsLocalZone() { utcAsLocal = true; }
+
+const ZoneInForce* FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& found) {
+    return FindZoneAtLocalTime(TheLocalZone(), local, found);
+}
+
+bool FindLocalTimeAt(int64_t seconds, uint16_t millisecond, DateTimeValue& local, ZoneInForce& zone) {
+    return FindLocalTimeAt(TheLocalZone(), seconds, millisecond, local, zone);
 }
 
 }  // namespace horalux::platform

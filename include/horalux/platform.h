@@ -106,4 +106,25 @@ int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInFor
 // ReadLocaleInfo; 0 when the picture cannot be given in the language.
 int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity);
 
+// A locale named by a front end that serves several at once (the library),
+// where the functions above answer for the one user locale of the process.
+// Opened once by name and only read after that, so that any thread may use it.
+// Only the native platform opens one; elsewhere OpenNamedLocale gives nullptr.
+struct NamedLocale;
+
+// Opens the locale `name` ("fr_FR.UTF-8", "C"), whose texts are read in its own
+// character set; nullptr when it is not installed or the name is not a plain
+// locale name.
+const NamedLocale* OpenNamedLocale(const char* name);
+void CloseNamedLocale(const NamedLocale* locale);
+
+// The services above for a named locale, which stands for the user locale;
+// `named` nullptr is the user locale itself.
+int ReadLocaleInfo(const NamedLocale* named, uint32_t locale, uint32_t type, char16_t* buffer, int capacity);
+int FormatLocaleDate(const NamedLocale* named, uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone,
+                     char16_t* buffer, int capacity);
+int FormatLocaleTime(const NamedLocale* named, uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone,
+                     char16_t* buffer, int capacity);
+int ReadLocalePicture(const NamedLocale* named, bool time, uint32_t flags, char16_t* buffer, int capacity);
+
 }  // namespace horalux::platform

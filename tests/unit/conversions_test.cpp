@@ -55,7 +55,7 @@ struct ConversionRun {
 ConversionRun RunOne(char16_t conversion, bool alternate, const DateTimeValue& value, int32_t utc = 0,
            uint32_t earlierLastNumber = 0) {
     horalux::FormatContext context;
-    horalux::StartFormatContext(utc, nullptr, context);
+    horalux::StartFormatContext(utc, nullptr, nullptr, context);
     char16_t specifier[horalux::SpecifierCapacity] = {};
     horalux::SpecifierWriter out{specifier, 0};
     horalux::ConversionOutcome outcome{false, earlierLastNumber, 0};
