@@ -13,6 +13,7 @@
 SQLITE_EXTENSION_INIT1
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -147,14 +148,18 @@ bool FormatReadsClock(const char* format) {
     return (sure & GivesIsoYear) == 0 || (possible & GivesMonthOrDay) != 0;
 }
 
-// Whether a date-time text that was read takes its date from the clock: the
-// star forms (now, local or UTC) and the day offsets (+N, -N) are the only
-// forms that begin with those characters. Any byte outside ASCII before the
-// first one was white space, since the text was read.
-bool TextReadsClock(const char* text) {
+// Whether a date-time text takes its date from the clock: the star forms (now,
+// local or UTC) and the day offsets (+N, -N, +-N) are the only forms that begin
+// with those characters. Before reading, only a text that is one of them after
+// ASCII white space is refused, so that an error of any other text is the
+// library's; once read, any byte outside ASCII before the first character was
+// white space too.
+bool TextReadsClock(const char* text, bool read) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p >= 0x80 || *p == ' ' || (*p >= 0x09 && *p <= 0x0D)) ++p;
-    return *p == '*' || *p == '+' || *p == '-';
+    while ((read && *p >= 0x80) || *p == ' ' || (*p >= 0x09 && *p <= 0x0D)) ++p;
+    if (read || p[0] == '*') return p[0] == '*' || p[0] == '+' || p[0] == '-';
+    const bool digit = p[1] >= '0' && p[1] <= '9';
+    return (p[0] == '+' || p[0] == '-') && (digit || (p[0] == '+' && p[1] == '-' && p[2] >= '0' && p[2] <= '9'));
 }
 
 void ReportClock(sqlite3_context* sql, const char* function, bool format) {
@@ -223,7 +228,8 @@ const char* TextArgument(sqlite3_context* sql, sqlite3_value* value, const char*
 
 // Seconds since 1970 with a fraction, rounded to the millisecond as SQLite's
 // own 'unixepoch' reads them. A value beyond any moment stands at the end of
-// the 64-bit range, which the library refuses with its message.
+// the 64-bit range, which the library refuses with its message. (SQLite hands
+// no NaN to a function: it makes one NULL.)
 void SplitSeconds(double value, int64_t& seconds, int32_t& nanoseconds) {
     constexpr double MostMilliseconds = 9.0e18;
     const double milliseconds = std::nearbyint(value * 1000.0);
@@ -262,20 +268,19 @@ void WriteFunction(sqlite3_context* sql, int, sqlite3_value** arguments) {
         status = horalux_write_instant(context, sqlite3_value_int64(arguments[0]), 0, format, result, sizeof result,
                                        &length, &error);
     } else if (type == SQLITE_FLOAT) {
-        const double value = sqlite3_value_double(arguments[0]);
-        if (std::isnan(value)) {
-            sqlite3_result_error(sql, "horalux: the seconds since 1970 are not a number", -1);
-            return;
-        }
         int64_t seconds = 0;
         int32_t nanoseconds = 0;
-        SplitSeconds(value, seconds, nanoseconds);
+        SplitSeconds(sqlite3_value_double(arguments[0]), seconds, nanoseconds);
         status = horalux_write_instant(context, seconds, nanoseconds, format, result, sizeof result, &length, &error);
     } else {
         text = TextArgument(sql, arguments[0], Function, "date-time", refused);
         if (refused) return;
+        if (TextReadsClock(text, false)) {
+            ReportClock(sql, Function, false);
+            return;
+        }
         status = horalux_write_text(context, text, format, result, sizeof result, &length, &error);
-        if (status == HORALUX_OK && TextReadsClock(text)) {
+        if (status == HORALUX_OK && TextReadsClock(text, true)) {
             ReportClock(sql, Function, false);
             return;
         }
@@ -309,6 +314,12 @@ void ReadFunction(sqlite3_context* sql, int count, sqlite3_value** arguments) {
         sqlite3_result_null(sql);
         return;
     }
+    // Refused before reading, so that the error does not depend on today's
+    // date either.
+    if (format != nullptr ? FormatReadsClock(format) : TextReadsClock(text, false)) {
+        ReportClock(sql, Function, format != nullptr);
+        return;
+    }
     const horalux_context* context = ContextOf(sql);
     horalux_moment moment;
     horalux_error error;
@@ -316,8 +327,8 @@ void ReadFunction(sqlite3_context* sql, int count, sqlite3_value** arguments) {
         ReportError(sql, Function, error, text, "text", format, "input format");
         return;
     }
-    if (format != nullptr ? FormatReadsClock(format) : TextReadsClock(text)) {
-        ReportClock(sql, Function, format != nullptr);
+    if (format == nullptr && TextReadsClock(text, true)) {
+        ReportClock(sql, Function, false);
         return;
     }
     char result[ResultBytes];
