@@ -19,6 +19,10 @@ if(HORALUX_SANITIZE OR HORALUX_TSAN OR HORALUX_FUZZ)
   return()
 endif()
 
+# Built as Debian builds its libraries, as the tool is.
+target_compile_definitions(horalux_library_objects PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+target_compile_options(horalux_library_objects PRIVATE -fstack-protector-strong -Wformat -Werror=format-security)
+
 set(HORALUX_LIBRARY_OBJECTS $<TARGET_OBJECTS:horalux_library_objects> $<TARGET_OBJECTS:horalux_core>
     $<TARGET_OBJECTS:horalux_platform_native> $<TARGET_OBJECTS:horalux_zone_native>)
 

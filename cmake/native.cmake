@@ -2,6 +2,15 @@
 # horalux, the native stand-in host (a test tool, not installed), and the unit
 # tests.
 
+# Libraries go where Debian's multiarch puts them (lib/x86_64-linux-gnu) under
+# any prefix, as GNUInstallDirs does for the prefix /usr alone (set before
+# anything includes it): the Debian packages need it, since pkg-config's file of
+# an architecture lives there, and the loader and pkg-config search it under
+# /usr/local too.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries")
+endif()
+
 add_library(horalux_platform_native OBJECT platform/native.cpp platform/test_platform.cpp platform/picture_letters.cpp
             platform/strftime_pictures.cpp)
 target_include_directories(horalux_platform_native PUBLIC include ${PROJECT_SOURCE_DIR})
@@ -15,7 +24,7 @@ add_executable(horalux_tool tool/main.cpp tool/system_posix.cpp)
 set_target_properties(horalux_tool PROPERTIES OUTPUT_NAME horalux)
 target_sources(horalux_tool PRIVATE tool/input_text.cpp tool/shown.cpp)
 target_link_libraries(horalux_tool PRIVATE horalux_core horalux_platform_native horalux_zone_native)
-install(TARGETS horalux_tool RUNTIME DESTINATION bin)
+install(TARGETS horalux_tool RUNTIME DESTINATION bin COMPONENT tool)
 
 add_executable(horalux-host host/system_native.cpp)
 target_link_libraries(horalux-host PRIVATE horalux_plugin horalux_core host_core horalux_platform_native)
