@@ -14,7 +14,9 @@ beside Intl.DateTimeFormat, and the playground's keystrokes, in the format and i
 the date-time, with their parts, both on logarithmic scales. The last two, when
 they have the reading benchmark, have one group per row (log times, ISO 8601,
 @SECONDS): lines per second of `horalux -f` beside dconv, date and Python, and
-the tool's time per line beside the core's alone.
+the tool's time per line beside the core's alone. The ninth, when they have the
+library's SQLite benchmark: time per row of horalux() beside SQLite's strftime()
+and the scan alone, one group per case.
 """
 import json
 import sys
@@ -50,6 +52,13 @@ BULK_SERIES = [
     ("date", "GNU date -f", "#777777"),
     ("python", "Python fromisoformat + strftime", "#bbbbbb"),
     ("horalux", "horalux -f", "#d95f02"),
+]
+
+
+SQLITE_SERIES = [
+    ("scan", "the scan alone: length(t)", "#dddddd"),
+    ("strftime", "SQLite strftime()", "#777777"),
+    ("horalux", "horalux()", "#d95f02"),
 ]
 
 
@@ -168,7 +177,8 @@ def main():
     bulk = results.get("bulk")
     web = results.get("web")
     reading = results.get("reading")
-    fig, grid = plt.subplots(4, 2, figsize=(14, 21))
+    sqlite = (results.get("library") or {}).get("sqlite")
+    fig, grid = plt.subplots(5, 2, figsize=(14, 26))
     axes = grid.flatten()
     grouped_bars(axes[0], [s for s in NATIVE_SERIES if s[0] != "engine/own"], native_value("ns"),
                  "Native: time per call", "ns per call (log)")
@@ -210,6 +220,14 @@ def main():
     else:
         axes[6].set_visible(False)
         axes[7].set_visible(False)
+    if sqlite:
+        cases = {c["case"]: c for c in sqlite["cases"]}
+        grouped_bars(axes[8], SQLITE_SERIES, lambda key, case: cases[case][f"{key}_ns_per_row"],
+                     f"SQLite: {sqlite['rows']:,} rows, time per row", "ns per row", groups=list(cases), log=False)
+        axes[8].yaxis.set_major_formatter(matplotlib.ticker.ScalarFormatter())
+    else:
+        axes[8].set_visible(False)
+    axes[9].set_visible(False)
     env = results.get("environment", {})
     fig.suptitle(f"Horalux against the C library, GNU date, dconv, Python and Intl — {env.get('date', '')}, "
                  f"{env.get('cpu', '')}", fontsize=11)

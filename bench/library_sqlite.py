@@ -126,8 +126,8 @@ def main():
         "python": platform.python_version(),
         "load": f"{load:.2f}",
         "cases": cases,
-        "targets": [{"target": f"SQLite, {c['case']} (`{c['horalux_format']}`): `horalux()` × `strftime()`, "
-                               f"time over the table",
+        "targets": [{"target": f"SQLite: `horalux()` no slower than `strftime()`, `{c['horalux_format']}`: "
+                               f"time over the table × `strftime()`'s",
                      "measured": c["horalux_x_strftime"], "limit": 1.0} for c in cases],
     }
     with open(options.out, "w", encoding="utf-8") as f:

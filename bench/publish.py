@@ -2,7 +2,7 @@
 """publish.py RESULTS PAGE: copies the tables of a run (bench/results/results.md)
 into the page that explains them (docs/performance.md), where each part stands
 between the lines "<!-- results: NAME -->" and "<!-- end of results -->": native,
-wine, bulk, reading, web and targets. The page then always shows the last full run whole."""
+wine, bulk, reading, library, web and targets. The page then always shows the last full run whole."""
 import re
 import sys
 
@@ -13,7 +13,7 @@ def parts(results):
     current = None
     for block in results.strip().split("\n\n"):
         for name, start in (("native", "Native:"), ("wine", "Wine:"), ("bulk", "Bulk:"), ("reading", "Reading:"),
-                            ("web", "Web:"),
+                            ("library", "SQLite:"), ("web", "Web:"),
                             ("targets", "| Target ")):
             if block.startswith(start):
                 current = name

@@ -2,7 +2,7 @@
 """Merges the benchmark outputs into one JSON file and prints the markdown tables.
 
 usage: report.py GBENCH_JSON CALLGRIND_JSON WINDOWS_JSON ENVIRONMENT_JSON OUT_JSON [BULK_JSON [WEB_JSON
-                 [READING_JSON]]]
+                 [READING_JSON [LIBRARY_JSON...]]]]
 
 GBENCH_JSON       Google Benchmark's --benchmark_out of horalux_bench (median aggregates)
 CALLGRIND_JSON    bench/callgrind.py's instructions per call
@@ -14,6 +14,8 @@ WEB_JSON          bench/web.mjs's times in headless Chromium: the playground's c
 READING_JSON      bench/reading.py's lines per second of horalux -f reading log times,
                   ISO 8601 and @SECONDS beside dconv, date and Python, and the core's
                   ns per line on the same lines
+LIBRARY_JSON      the library's faces, each by its "section": sqlite, bench/library_sqlite.py's
+                  times of horalux() beside SQLite's strftime() over a table
 
 The markdown goes to standard output; OUT_JSON gets everything that the chart and
 the README need.
@@ -50,6 +52,13 @@ READING_ROWS = [
     ("apache", "Apache log time (`{example}`) → `%F %T`"),
     ("iso", "ISO 8601 (`{example}`) → long format"),
     ("epoch", "`{example}` → `%F %T`"),
+]
+
+# The SQLite rows: (case, label).
+SQLITE_ROWS = [
+    ("iso", "ISO 8601 date and time"),
+    ("ordinal", "day of the year and time"),
+    ("epoch", "seconds since 1970"),
 ]
 
 READING_PROGRAMS = {
@@ -169,12 +178,14 @@ def rows_by_format(cases, rows, base=None):
 
 
 def main():
-    if len(sys.argv) not in (6, 7, 8, 9):
+    if len(sys.argv) < 6:
         raise SystemExit(__doc__)
     gbench, callgrind, windows, environment = (load(p) for p in sys.argv[1:5])
     bulk = load(sys.argv[6]) if len(sys.argv) >= 7 else None
     web = load(sys.argv[7]) if len(sys.argv) >= 8 else None
-    reading = load(sys.argv[8]) if len(sys.argv) == 9 else None
+    reading = load(sys.argv[8]) if len(sys.argv) >= 9 else None
+    library = {section["section"]: section for section in map(load, sys.argv[9:])}
+    sqlite = library.get("sqlite")
     times = native_times(gbench)
     counts = callgrind["cases"]
 
@@ -238,6 +249,8 @@ def main():
                     t["met"] = None
                     t["note"] = why
                 targets.append(t)
+    if sqlite is not None:
+        targets += [target(t["target"], t["measured"], t["limit"]) for t in sqlite["targets"]]
     for value in ["local", "utc"]:
         for fmt in ["short", "long"]:
             c = comparisons.get((f"call/{value}/{fmt}", f"wcsftime/{fmt}"))
@@ -272,6 +285,7 @@ def main():
         "bulk": bulk,
         "web": web,
         "reading": reading,
+        "library": library,
         "targets": targets,
     }
     with open(sys.argv[5], "w", encoding="utf-8") as f:
@@ -392,6 +406,27 @@ def main():
                      f"`@SECONDS` and `ReadDateTimeText` for the rest), finds the zone in force and writes it "
                      f"with `FormatDateTime`: the tool's work less its input, its decoding and encoding, and "
                      f"its output.")
+        lines.append("")
+    if sqlite is not None:
+        lines.append(f"SQLite: {sqlite['rows']:,} texts of SQLite's own form (such as "
+                     f"`{sqlite['cases'][0]['example']}`) of the years {sqlite['years'][0]} to {sqlite['years'][1]} "
+                     f"(seed {sqlite['seed']}) in an in-memory table of SQLite {sqlite['sqlite']}, in Debian's "
+                     f"Python {sqlite['python']} with the extension loaded (bench/run's native build; load "
+                     f"{sqlite['load']}). Each query is `SELECT sum(length(F)) FROM dates`, F being "
+                     f"`horalux(t, FORMAT)`, `strftime(FORMAT, t)` or `t` alone (the scan, which calls no date "
+                     f"function); the best wall time of {sqlite['rounds']} rounds, the three in turn. Before "
+                     f"timing, horalux() and strftime() give the same text on every row.")
+        lines.append("")
+        lines.append("| Case | Format | `horalux()` ns/row | `strftime()` ns/row | scan ns/row | × `strftime()` |")
+        lines.append("|---|---|--:|--:|--:|--:|")
+        cases = {c["case"]: c for c in sqlite["cases"]}
+        for case, label in SQLITE_ROWS:
+            c = cases.get(case)
+            if c is None:
+                continue
+            lines.append(f"| {label} | `{c['horalux_format']}` | {fmt_ns(c['horalux_ns_per_row'])} | "
+                         f"{fmt_ns(c['strftime_ns_per_row'])} | {fmt_ns(c['scan_ns_per_row'])} | "
+                         f"{fmt_ratio(c['horalux_x_strftime'])} |")
         lines.append("")
     if web is not None:
         cases = web["cases"]
