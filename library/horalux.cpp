@@ -153,9 +153,18 @@ struct Utf8 {
         return bytes;
     }
 
-    // Hands the result over whole, or says how many bytes it needs.
+    // Hands the result over whole, or says how many bytes it needs. Into a
+    // buffer with room for three bytes a unit the text is encoded at once;
+    // into a smaller one only once its length is known to fit.
     static horalux_status Give(const char16_t* units, size_t count, char* result, size_t capacity, size_t* length,
                                horalux_error* error) {
+        const char16_t* p = units;
+        if (result != nullptr && capacity > 3 * count) {
+            const size_t bytes = EncodeUtf8Text(p, units + count, units + count, result);
+            result[bytes] = 0;
+            if (length != nullptr) *length = bytes;
+            return HORALUX_OK;
+        }
         size_t bytes = 0;
         for (size_t i = 0; i < count; ++i) {
             const char16_t u = units[i];
@@ -171,36 +180,18 @@ struct Utf8 {
             }
         }
         if (result == nullptr || capacity < bytes + 1) return TooSmall(bytes + 1, u"bytes", error, capacity);
-        const char16_t* p = units;
-        EncodeAll(p, units + count, result);
+        char* out = result;
+        while (p < units + count) {
+            // A character at a time, each into the exact room counted above.
+            const char16_t* const next = p + ((p[0] >= 0xD800 && p[0] < 0xDC00 && p + 1 < units + count) ? 2 : 1);
+            char encoded[8];
+            const size_t n = EncodeUtf8Text(p, next, units + count, encoded);
+            std::memcpy(out, encoded, n);
+            out += n;
+        }
         result[bytes] = 0;
         if (length != nullptr) *length = bytes;
         return HORALUX_OK;
-    }
-
-    static void EncodeAll(const char16_t*& p, const char16_t* end, char* out) {
-        // EncodeUtf8Text takes as much as the room of three bytes a unit allows;
-        // the count above has made the exact room, so the text goes a unit at a
-        // time where it is not ASCII.
-        while (p < end) {
-            if (*p < 0x80) {
-                *out++ = char(*p++);
-                continue;
-            }
-            char bytes[4];
-            const int n = EncodeUtf8(NextCodePointBefore(p, end), bytes);
-            std::memcpy(out, bytes, size_t(n));
-            out += n;
-        }
-    }
-
-    // NextCodePoint without reading past `end`: a high half at the end is lone.
-    static char32_t NextCodePointBefore(const char16_t*& p, const char16_t* end) {
-        if (*p >= 0xD800 && *p < 0xDC00 && p + 1 == end) {
-            ++p;
-            return 0xFFFD;
-        }
-        return NextCodePoint(p);
     }
 
     static horalux_status TooSmall(size_t needed, const char16_t* unitName, horalux_error* error, size_t capacity);
