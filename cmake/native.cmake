@@ -123,6 +123,9 @@ if(HORALUX_TESTS)
     "TZ=Asia/Kolkata;LC_ALL=;LC_TIME=ja_JP.EUC-JP;LOCPATH=${CMAKE_BINARY_DIR}/locales;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
 endif()
 
+# The C interface, libhoralux.
+include(cmake/library.cmake)
+
 if(HORALUX_BENCH)
   include(cmake/bench.cmake)
 endif()
@@ -130,9 +133,6 @@ endif()
 if(HORALUX_FUZZ)
   include(fuzz/fuzz.cmake)
 endif()
-
-# The C interface, libhoralux.
-include(cmake/library.cmake)
 
 # The manual page, the installation and the Debian package of the tool.
 include(cmake/packaging.cmake)
