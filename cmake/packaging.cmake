@@ -1,8 +1,10 @@
 # What the native build installs besides the tool itself (bin/horalux): its
 # manual page, written from the reference and the README, the license as the copyright file and
 # the changelog, as a Debian package carries them. `cmake --install` puts them
-# under a prefix; CPack's DEB generator (the `package` target) makes
-# horalux_<version>_<arch>.deb of the same files under /usr.
+# under a prefix, with the library and its faces; CPack's DEB generator (the
+# `package` target) makes a package of each component's files under /usr,
+# NAME_<version>_<arch>.deb: horalux, libhoralux1, libhoralux-dev and
+# libsqlite3-mod-horalux.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(HORALUX_MAN_PAGE ${CMAKE_BINARY_DIR}/horalux.1)
@@ -27,29 +29,58 @@ add_custom_command(
   COMMENT "Compressing the changelog"
   VERBATIM)
 add_custom_target(man_page ALL DEPENDS ${HORALUX_MAN_PAGE}.gz ${HORALUX_CHANGELOG}.gz)
-# The Debian packages, one for each component that `cmake --install` installs,
-# by component: the package's name, its section, its summary and its long
-# description (a line of the control file for each line here, "|" between them).
+# The Debian packages, one for each component that `cmake --install` installs.
+# The library's exist in the plain native build alone, which makes the library.
 # The SQLite extension has a package of its own: its name does not change with
 # the library's soname, and a library's package must hold nothing that would
 # clash with the next soname's package.
-set(HORALUX_PACKAGE_tool horalux utils "write dates and times through the Horalux format language"
-  "horalux writes the current date and time, or a date and time given as an|ISO 8601 calendar, week or ordinal date, through the format language of the|Horalux plug-in for Take Command: strftime's conversions, ISO weeks, day|numbers, Roman numerals, ordinal suffixes, locale names and native digits,|escapes for any Unicode character and padding clauses.")
-set(HORALUX_PACKAGE_library libhoralux${HORALUX_ABI_VERSION} libs
-  "Horalux date-time language - shared library"
-  "libhoralux writes dates and times through the format language of the Horalux|plug-in for Take Command, as the horalux tool does, and reads them back with|input formats of the same language: ISO 8601 calendar, week and ordinal dates,|strftime's conversions, ISO weeks, day numbers, Roman numerals, ordinal|suffixes, locale names and native digits, escapes and padding clauses. A|context holds a zone and a locale, and calls allocate nothing.|.|This package holds the shared library.")
-set(HORALUX_PACKAGE_development libhoralux-dev libdevel
-  "Horalux date-time language - development files"
-  "libhoralux writes dates and times through the format language of the Horalux|plug-in for Take Command, as the horalux tool does, and reads them back with|input formats of the same language, through a plain C interface.|.|This package holds the header horalux.h, the static library, the link to the|shared library and horalux.pc for pkg-config.")
-set(HORALUX_PACKAGE_sqlite libsqlite3-mod-horalux libs
-  "Horalux date-time language - SQLite extension"
-  "An SQLite extension, loaded with .load horalux, whose function|horalux(value, format) writes a date-time text or seconds since 1970 through|the format language of the Horalux plug-in for Take Command, and whose|function horalux_parse(text, input_format) reads a text back into SQLite's|own date-time, both in UTC. Both are deterministic, so that indexes and|generated columns may use them.")
-set(HORALUX_COMPONENTS tool library development sqlite)
+set(HORALUX_COMPONENTS)
 set(HORALUX_PACKAGE_NAMES)
-foreach(component IN LISTS HORALUX_COMPONENTS)
-  list(GET HORALUX_PACKAGE_${component} 0 package)
-  list(APPEND HORALUX_PACKAGE_NAMES ${package})
-endforeach()
+# horalux_package(COMPONENT PACKAGE SECTION SUMMARY LINE...): the package of a
+# component, its section, and its description: the summary, then a line of the
+# control file for each LINE ("." for an empty one). No summary is set for all
+# of them, since CPack would put it before each package's own.
+function(horalux_package component package section summary)
+  string(TOUPPER ${component} upper)
+  string(JOIN "\n" description "${summary}" ${ARGN})
+  set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package} PARENT_SCOPE)
+  set(CPACK_DEBIAN_${upper}_PACKAGE_SECTION ${section} PARENT_SCOPE)
+  set(CPACK_DEBIAN_${upper}_DESCRIPTION "${description}" PARENT_SCOPE)
+  set(HORALUX_PACKAGE_${component} ${package} PARENT_SCOPE)
+  set(HORALUX_COMPONENTS ${HORALUX_COMPONENTS} ${component} PARENT_SCOPE)
+  set(HORALUX_PACKAGE_NAMES ${HORALUX_PACKAGE_NAMES} ${package} PARENT_SCOPE)
+endfunction()
+horalux_package(tool horalux utils "write dates and times through the Horalux format language"
+  "horalux writes the current date and time, or a date and time given as an"
+  "ISO 8601 calendar, week or ordinal date, through the format language of the"
+  "Horalux plug-in for Take Command: strftime's conversions, ISO weeks, day"
+  "numbers, Roman numerals, ordinal suffixes, locale names and native digits,"
+  "escapes for any Unicode character and padding clauses.")
+if(TARGET horalux_shared)
+  horalux_package(library libhoralux${HORALUX_ABI_VERSION} libs "Horalux date-time language - shared library"
+    "libhoralux writes dates and times through the format language of the Horalux"
+    "plug-in for Take Command, as the horalux tool does, and reads them back with"
+    "input formats of the same language: ISO 8601 calendar, week and ordinal dates,"
+    "strftime's conversions, ISO weeks, day numbers, Roman numerals, ordinal"
+    "suffixes, locale names and native digits, escapes and padding clauses. A"
+    "context holds a zone and a locale, and calls allocate nothing."
+    "."
+    "This package holds the shared library.")
+  horalux_package(development libhoralux-dev libdevel "Horalux date-time language - development files"
+    "libhoralux writes dates and times through the format language of the Horalux"
+    "plug-in for Take Command, as the horalux tool does, and reads them back with"
+    "input formats of the same language, through a plain C interface."
+    "."
+    "This package holds the header horalux.h, the static library, the link to the"
+    "shared library and horalux.pc for pkg-config.")
+  horalux_package(sqlite libsqlite3-mod-horalux libs "Horalux date-time language - SQLite extension"
+    "An SQLite extension, loaded with .load horalux, whose function"
+    "horalux(value, format) writes a date-time text or seconds since 1970 through"
+    "the format language of the Horalux plug-in for Take Command, and whose"
+    "function horalux_parse(text, input_format) reads a text back into SQLite's"
+    "own date-time, both in UTC. Both are deterministic, so that indexes and"
+    "generated columns may use them.")
+endif()
 
 # The tool's own files.
 install(FILES ${HORALUX_MAN_PAGE}.gz DESTINATION share/man/man1 COMPONENT tool)
@@ -57,13 +88,12 @@ install(FILES ${HORALUX_MAN_PAGE}.gz DESTINATION share/man/man1 COMPONENT tool)
 # reason.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION share/lintian/overrides
         RENAME horalux COMPONENT tool)
-foreach(component library sqlite)
-  list(GET HORALUX_PACKAGE_${component} 0 package)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${package}.lintian-overrides DESTINATION share/lintian/overrides
-          RENAME ${package} COMPONENT ${component})
-endforeach()
 foreach(component IN LISTS HORALUX_COMPONENTS)
-  list(GET HORALUX_PACKAGE_${component} 0 package)
+  set(package ${HORALUX_PACKAGE_${component}})
+  if(EXISTS ${PROJECT_SOURCE_DIR}/packaging/${package}.lintian-overrides)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/${package}.lintian-overrides DESTINATION share/lintian/overrides
+            RENAME ${package} COMPONENT ${component})
+  endif()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/${package} RENAME copyright
           COMPONENT ${component})
   # A package with a version without a Debian revision is native: its changelog
@@ -82,6 +112,9 @@ foreach(stripped "tool|bin/$<TARGET_FILE_NAME:horalux_tool>|--remove-section=.co
   list(GET stripped 0 component)
   list(GET stripped 1 binary)
   list(GET stripped 2 options)
+  if(NOT component IN_LIST HORALUX_COMPONENTS)
+    continue()
+  endif()
   separate_arguments(options)
   list(JOIN options "\" \"" options)
   install(CODE "
@@ -106,17 +139,6 @@ set(CPACK_COMPONENTS_ALL ${HORALUX_COMPONENTS})
 # NAME_<version>_<architecture>.deb, as Debian names its packages.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-foreach(component IN LISTS HORALUX_COMPONENTS)
-  string(TOUPPER ${component} COMPONENT)
-  list(GET HORALUX_PACKAGE_${component} 0 CPACK_DEBIAN_${COMPONENT}_PACKAGE_NAME)
-  list(GET HORALUX_PACKAGE_${component} 1 CPACK_DEBIAN_${COMPONENT}_PACKAGE_SECTION)
-  list(GET HORALUX_PACKAGE_${component} 2 summary)
-  list(GET HORALUX_PACKAGE_${component} 3 description)
-  string(REPLACE "|" "\n" description "${description}")
-  # The summary is the first line; CPack would put a package-wide summary before
-  # each, so none is set.
-  set(CPACK_DEBIAN_${COMPONENT}_DESCRIPTION "${summary}\n${description}")
-endforeach()
 # The binaries link the C and C++ runtimes dynamically, as Debian's own packages
 # do; dpkg-shlibdeps (from dpkg-dev) writes the versions of libc6, libgcc-s1 and
 # libstdc++6 that they need into Depends. CPack runs it for the tool; for the
@@ -124,24 +146,26 @@ endforeach()
 # where Debian's packages activate ldconfig's trigger, so packaging/shlibdeps.cmake
 # runs it for them when CPack starts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_DEBIAN_SQLITE_PACKAGE_SHLIBDEPS OFF)
-file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/packaging/shlibdeps-files.cmake CONTENT
-  "set(HORALUX_SHLIBDEPS_FILES LIBRARY \"$<TARGET_FILE:horalux_shared>\" SQLITE \"$<TARGET_FILE:horalux_sqlite>\")\n")
-set(CPACK_HORALUX_SHLIBDEPS_FILES ${CMAKE_BINARY_DIR}/packaging/shlibdeps-files.cmake)
-set(CPACK_HORALUX_SHLIBDEPS_WORK ${CMAKE_BINARY_DIR}/packaging/shlibdeps)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/shlibdeps.cmake)
-# The development files go with the shared library of the same version.
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME} (= ${PROJECT_VERSION})")
-# The shared library's control files: shlibs and symbols, which dpkg-shlibdeps
-# reads for the programs that link it, and ldconfig's trigger, which the
-# extension's package activates too since it lies where the loader looks.
-configure_file(packaging/libhoralux.shlibs.in ${CMAKE_BINARY_DIR}/packaging/library/shlibs @ONLY)
-configure_file(packaging/libhoralux.symbols ${CMAKE_BINARY_DIR}/packaging/library/symbols COPYONLY)
-configure_file(packaging/ldconfig.triggers ${CMAKE_BINARY_DIR}/packaging/library/triggers COPYONLY)
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/library/shlibs
-    ${CMAKE_BINARY_DIR}/packaging/library/symbols ${CMAKE_BINARY_DIR}/packaging/library/triggers)
-set(CPACK_DEBIAN_SQLITE_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/library/triggers)
+if(TARGET horalux_shared)
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_SQLITE_PACKAGE_SHLIBDEPS OFF)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/packaging/shlibdeps-files.cmake CONTENT
+    "set(HORALUX_SHLIBDEPS_FILES LIBRARY \"$<TARGET_FILE:horalux_shared>\" SQLITE \"$<TARGET_FILE:horalux_sqlite>\")\n")
+  set(CPACK_HORALUX_SHLIBDEPS_FILES ${CMAKE_BINARY_DIR}/packaging/shlibdeps-files.cmake)
+  set(CPACK_HORALUX_SHLIBDEPS_WORK ${CMAKE_BINARY_DIR}/packaging/shlibdeps)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/shlibdeps.cmake)
+  # The development files go with the shared library of the same version.
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${HORALUX_PACKAGE_library} (= ${PROJECT_VERSION})")
+  # The shared library's control files: shlibs and symbols, which dpkg-shlibdeps
+  # reads for the programs that link it, and ldconfig's trigger, which lintian
+  # asks of the extension's package too, since it lies where the loader looks.
+  configure_file(packaging/libhoralux.shlibs.in ${CMAKE_BINARY_DIR}/packaging/library/shlibs @ONLY)
+  configure_file(packaging/libhoralux.symbols ${CMAKE_BINARY_DIR}/packaging/library/symbols COPYONLY)
+  configure_file(packaging/ldconfig.triggers ${CMAKE_BINARY_DIR}/packaging/library/triggers COPYONLY)
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/library/shlibs
+      ${CMAKE_BINARY_DIR}/packaging/library/symbols ${CMAKE_BINARY_DIR}/packaging/library/triggers)
+  set(CPACK_DEBIAN_SQLITE_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/library/triggers)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The debugging information of RelWithDebInfo stays in the build folder.
 set(CPACK_STRIP_FILES ON)
