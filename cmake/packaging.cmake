@@ -172,7 +172,9 @@ set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 if(HORALUX_TESTS)
-  add_test(NAME install COMMAND ${PROJECT_SOURCE_DIR}/tests/release/install.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  # With the library and its faces where the build makes them.
+  add_test(NAME install COMMAND ${PROJECT_SOURCE_DIR}/tests/release/install.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+                                $<$<TARGET_EXISTS:horalux_shared>:library>)
 
   # The Markdown reader behind the manual page and the HTML reference.
   add_test(NAME markdown_writers COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/markdown_test.py)

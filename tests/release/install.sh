@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# install.sh BUILD_DIR VERSION: `cmake --install` puts the tool, its manual page, the
+# install.sh BUILD_DIR VERSION [library]: `cmake --install` puts the tool, its manual page, the
 # copyright file and the changelog into a prefix; the installed tool works and the page reads
-# without complaint from man. The library, its header, pkg-config file and static library,
-# and the SQLite extension go beside them: a C program builds against them and keeps the
-# header's contract (abi.sh), and SQLite loads the extension by its name.
+# without complaint from man. With `library`, for a build that makes it, the library, its header,
+# pkg-config file and static library, and the SQLite extension go beside them: a C program
+# builds against them and keeps the header's contract (abi.sh), and SQLite loads the extension
+# by its name.
 set -euo pipefail
 build=$1
 version=$2
+faces=${3:-}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -22,16 +24,18 @@ result=$("$tool" -d 2024-W01-3T14:05Z '%F %A %#Q') || fail "installed tool: the 
 [ -s "$prefix/share/doc/horalux/changelog.gz" ] || fail "no share/doc/horalux/changelog.gz"
 [ ! -e "$prefix/bin/horalux-host" ] || fail "the stand-in host is installed"
 
-# The library's faces.
-libdir=$prefix/lib/$(gcc -print-multiarch)
-for file in "$libdir/libhoralux.so.1" "$libdir/libhoralux.so" "$libdir/libhoralux.a" "$libdir/pkgconfig/horalux.pc" \
-            "$libdir/horalux.so" "$prefix/include/horalux.h"; do
-  [ -e "$file" ] || fail "no ${file#"$prefix"/}"
-done
-"$(dirname "$0")/abi.sh" "$version" "$(dirname "$0")/abi_test.c" "$prefix" || fail "abi.sh failed"
-loaded=$(LD_LIBRARY_PATH=$libdir sqlite3 -batch -init /dev/null :memory: .load\ horalux \
-         "SELECT horalux('2024-W01-3T14:05Z', '%F %A %#Q')" 2>&1) || fail "sqlite3 could not load horalux: $loaded"
-[ "$loaded" = "2024-01-03 Wednesday 2024-W01-3" ] || fail "the SQLite extension wrote: $loaded"
+# The library's faces, where the build makes them.
+if [ "$faces" = library ]; then
+  libdir=$prefix/lib/$(gcc -print-multiarch)
+  for file in "$libdir/libhoralux.so.1" "$libdir/libhoralux.so" "$libdir/libhoralux.a" "$libdir/pkgconfig/horalux.pc" \
+              "$libdir/horalux.so" "$prefix/include/horalux.h"; do
+    [ -e "$file" ] || fail "no ${file#"$prefix"/}"
+  done
+  "$(dirname "$0")/abi.sh" "$version" "$(dirname "$0")/abi_test.c" "$prefix" || fail "abi.sh failed"
+  loaded=$(LD_LIBRARY_PATH=$libdir sqlite3 -batch -init /dev/null :memory: '.load horalux' \
+           "SELECT horalux('2024-W01-3T14:05Z', '%F %A %#Q')" 2>&1) || fail "sqlite3 could not load horalux: $loaded"
+  [ "$loaded" = "2024-01-03 Wednesday 2024-W01-3" ] || fail "the SQLite extension wrote: $loaded"
+fi
 
 page="$prefix/share/man/man1/horalux.1.gz"
 source=$(zcat "$page") || fail "the manual page is not compressed with gzip"
