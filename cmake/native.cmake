@@ -114,6 +114,9 @@ endif()
 # The C interface, libhoralux.
 include(cmake/library.cmake)
 
+# The Python package over it.
+include(cmake/python.cmake)
+
 # The manual page, the installation and the Debian package of the tool.
 include(cmake/packaging.cmake)
 
