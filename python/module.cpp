@@ -12,7 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <clocale>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -83,9 +83,10 @@ int32_t FieldYear(int64_t year) {
 
 using Context = std::shared_ptr<horalux_context>;
 
-// A name given by the caller, or the process's own zone or locale. The process's
-// is keyed by what it is now (TZ, the LC_TIME locale), so that a program that
-// changes them gets a context of the new ones.
+// A name given by the caller, or the process's own zone or locale. The library
+// reads the process's zone once; its locale is the one LC_TIME has when the
+// context is made, so the process's is keyed by that locale's name, and a
+// program that calls setlocale gets a context of the new one.
 struct ContextKey {
     std::string zone;
     std::string locale;
@@ -174,21 +175,31 @@ void RaiseError(const horalux_error& error, const CaretTexts& texts) {
 
 void RaiseError(const horalux_error& error) { RaiseError(error, CaretTexts{}); }
 
+// The UTF-8 of a str argument, or an exception naming it: a str that is not one,
+// or one with a NUL, which would end it early.
+const char* Utf8Argument(PyObject* object, const char* what) {
+    if (!PyUnicode_Check(object)) {
+        PyErr_Format(PyExc_TypeError, "%s must be a str, not %.100s", what, Py_TYPE(object)->tp_name);
+        return nullptr;
+    }
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(object, &size);
+    if (text != nullptr && std::memchr(text, 0, size_t(size)) != nullptr) {
+        PyErr_Format(PyExc_ValueError, "%s holds a NUL character", what);
+        return nullptr;
+    }
+    return text;
+}
+
 // The context of a zone and a locale (None for the process's), from the cache or
 // made now.
 Context OpenContext(PyObject* zone, PyObject* locale) {
     ContextKey key{};
     if (zone == Py_None) {
-        // The zone the C library takes from TZ, unset or not.
-        const char* tz = std::getenv("TZ");
         key.processZone = true;
-        key.zone = tz == nullptr ? std::string() : std::string("=") + tz;
     } else {
-        const char* name = PyUnicode_Check(zone) ? PyUnicode_AsUTF8(zone) : nullptr;
-        if (name == nullptr) {
-            if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "tz must be a str or None");
-            return nullptr;
-        }
+        const char* name = Utf8Argument(zone, "tz");
+        if (name == nullptr) return nullptr;
         key.zone = name;
     }
     if (locale == Py_None) {
@@ -196,16 +207,9 @@ Context OpenContext(PyObject* zone, PyObject* locale) {
         key.processLocale = true;
         key.locale = current == nullptr ? "C" : current;
     } else {
-        const char* name = PyUnicode_Check(locale) ? PyUnicode_AsUTF8(locale) : nullptr;
-        if (name == nullptr) {
-            if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "locale must be a str or None");
-            return nullptr;
-        }
+        const char* name = Utf8Argument(locale, "locale");
+        if (name == nullptr) return nullptr;
         key.locale = name;
-    }
-    if (key.zone.find('\0') != std::string::npos || key.locale.find('\0') != std::string::npos) {
-        PyErr_SetString(PyExc_ValueError, "a zone or locale name holds a NUL");
-        return nullptr;
     }
 
     std::lock_guard<std::mutex> hold(cacheLock);
@@ -384,15 +388,6 @@ horalux_status WriteMoment(const horalux_context* context, const Moment& moment,
     return horalux_write_text(context, moment.text, format, result, capacity, length, error);
 }
 
-// The UTF-8 of a str argument, or an exception naming it.
-const char* Utf8Argument(PyObject* object, const char* what) {
-    if (!PyUnicode_Check(object)) {
-        PyErr_Format(PyExc_TypeError, "%s must be a str, not %.100s", what, Py_TYPE(object)->tp_name);
-        return nullptr;
-    }
-    return PyUnicode_AsUTF8(object);
-}
-
 // ---- format ----
 
 PyDoc_STRVAR(FormatDoc,
@@ -440,7 +435,7 @@ PyObject* Format(PyObject*, PyObject* args, PyObject* kwargs) {
         if (!MomentOfFloat(PyFloat_AS_DOUBLE(value), moment)) return nullptr;
     } else if (PyUnicode_Check(value)) {
         moment.kind = Moment::Text;
-        moment.text = PyUnicode_AsUTF8(value);
+        moment.text = Utf8Argument(value, "a date-time text");
         if (moment.text == nullptr) return nullptr;
     } else {
         return PyErr_Format(PyExc_TypeError,
