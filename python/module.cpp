@@ -10,6 +10,8 @@
 #define PY_ARRAY_UNIQUE_SYMBOL horalux_python_ARRAY_API
 #include <numpy/arrayobject.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <clocale>
@@ -17,6 +19,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "horalux.h"
@@ -28,11 +32,11 @@ namespace {
 // them four), and the terminator.
 constexpr size_t ResultBytes = size_t(HORALUX_MAX_RESULT_UNITS) * 3 + 1;
 
-// An array is written in chunks of at most this many values and bytes: each
-// chunk is written without the GIL, then its str objects are made with it.
+// An array is written in chunks of at most this many values and UTF-16 units:
+// each chunk is written without the GIL, and its str objects are made with it.
 constexpr size_t ChunkValues = 4096;
-constexpr size_t ChunkBytes = 256 * 1024 + ResultBytes;
-static_assert(ChunkBytes >= ResultBytes, "a chunk holds at least the longest result");
+constexpr size_t ChunkUnits = 256 * 1024;
+static_assert(ChunkUnits >= HORALUX_MAX_RESULT_UNITS + 1, "a chunk holds at least the longest result");
 
 constexpr int64_t SecondsPerDay = 86400;
 constexpr int64_t NanosecondsPerSecond = 1000000000;
@@ -189,6 +193,25 @@ const char* Utf8Argument(PyObject* object, const char* what) {
         return nullptr;
     }
     return text;
+}
+
+// The UTF-16 units of a str, a character beyond the first plane as a pair.
+std::u16string UnitsOf(PyObject* text) {
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
+    const int kind = PyUnicode_KIND(text);
+    const void* data = PyUnicode_DATA(text);
+    std::u16string units;
+    units.reserve(size_t(length));
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        const Py_UCS4 cp = PyUnicode_READ(kind, data, i);
+        if (cp >= 0x10000) {
+            units.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+            units.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(char16_t(cp));
+        }
+    }
+    return units;
 }
 
 // The context of a zone and a locale (None for the process's), from the cache or
@@ -653,41 +676,66 @@ bool MomentOfValue(int64_t value, const Unit& unit, bool instants, Moment& momen
     return true;
 }
 
-// What a chunk written without the GIL leaves: each value's length in the
-// buffer, or NotWritten for NaT, and where and why it stopped.
+// A value's moment written in UTF-16, which is the core's own: its units are a
+// str's characters, without a decoding step when they are ASCII.
+horalux_status WriteMomentUnits(const horalux_context* context, const Moment& moment, const uint16_t* format,
+                                uint16_t* result, size_t capacity, size_t* length, horalux_error* error) {
+    if (moment.kind == Moment::Instant) {
+        return horalux_write_instant_utf16(context, moment.seconds, moment.nanoseconds, format, result, capacity,
+                                           length, error);
+    }
+    return horalux_write_fields_utf16(context, &moment.fields, format, result, capacity, length, error);
+}
+
+// What every part of an array's writing shares.
+struct ArrayWriting {
+    const horalux_context* context;
+    const int64_t* values;
+    Unit unit;
+    bool instants;
+    const uint16_t* format;
+    PyObject* formatText;     // for the caret of an error
+    PyObject** out;           // the result's items
+    std::atomic<bool> failed; // a part has failed: the others stop
+};
+
+// What a chunk written without the GIL leaves: each value's length in `units`,
+// or NotWritten for NaT, and where and why it stopped.
 constexpr size_t NotWritten = SIZE_MAX;
 
 struct Chunk {
-    std::vector<char> bytes = std::vector<char>(ChunkBytes);
+    std::vector<uint16_t> units = std::vector<uint16_t>(ChunkUnits);
     std::vector<size_t> lengths = std::vector<size_t>(ChunkValues);
+    size_t first = 0;
     size_t count = 0;
     horalux_status status = HORALUX_OK;
     bool outOfRange = false;
     horalux_error error{};
 };
 
-// Writes values from `first` on into the chunk until it is full, the values end,
-// or one is refused.
-void WriteChunk(const horalux_context* context, const int64_t* values, size_t first, size_t total, const Unit& unit,
-                bool instants, const char* format, Chunk& chunk) {
+// Writes values from `first` on, before `end`, into the chunk until it is full,
+// the values end, or one is refused.
+void WriteChunk(const ArrayWriting& writing, size_t first, size_t end, Chunk& chunk) {
+    chunk.first = first;
     chunk.count = 0;
     chunk.status = HORALUX_OK;
     chunk.outOfRange = false;
     size_t used = 0;
-    for (; first + chunk.count < total && chunk.count < ChunkValues; ++chunk.count) {
-        const int64_t value = values[first + chunk.count];
+    for (; first + chunk.count < end && chunk.count < ChunkValues; ++chunk.count) {
+        const int64_t value = writing.values[first + chunk.count];
         if (value == NPY_DATETIME_NAT) {
             chunk.lengths[chunk.count] = NotWritten;
             continue;
         }
         Moment moment{};
-        if (!MomentOfValue(value, unit, instants, moment)) {
+        if (!MomentOfValue(value, writing.unit, writing.instants, moment)) {
             chunk.outOfRange = true;
             return;
         }
         size_t length = 0;
-        const horalux_status status = WriteMoment(context, moment, format, chunk.bytes.data() + used,
-                                                  chunk.bytes.size() - used, &length, &chunk.error);
+        const horalux_status status = WriteMomentUnits(writing.context, moment, writing.format,
+                                                       chunk.units.data() + used, chunk.units.size() - used, &length,
+                                                       &chunk.error);
         if (status == HORALUX_BUFFER_TOO_SMALL && chunk.count > 0) return;  // the next chunk takes it
         if (status != HORALUX_OK) {
             chunk.status = status;
@@ -698,6 +746,137 @@ void WriteChunk(const horalux_context* context, const int64_t* values, size_t fi
     }
 }
 
+// A str of UTF-16 units that the library wrote. ASCII, the usual result, is
+// copied into a str of one byte a character as it is checked.
+PyObject* TextOfUnits(const uint16_t* units, size_t length) {
+    PyObject* text = PyUnicode_New(Py_ssize_t(length), 127);
+    if (text == nullptr) return nullptr;
+    Py_UCS1* bytes = PyUnicode_1BYTE_DATA(text);
+    uint16_t high = 0;
+    for (size_t i = 0; i < length; ++i) {
+        high |= units[i];
+        bytes[i] = Py_UCS1(units[i]);
+    }
+    if (high < 0x80) return text;
+    Py_DECREF(text);
+    int byteOrder = 0;  // the machine's
+    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(units), Py_ssize_t(length * 2), "surrogatepass",
+                                 &byteOrder);
+}
+
+// Puts the str objects of a chunk's results, and None for NaT, into the
+// result; false with an exception set.
+bool MakeTexts(const Chunk& chunk, PyObject** out) {
+    const uint16_t* units = chunk.units.data();
+    for (size_t i = 0; i < chunk.count; ++i) {
+        const size_t length = chunk.lengths[i];
+        if (length == NotWritten) {
+            Py_INCREF(Py_None);
+            out[chunk.first + i] = Py_None;
+            continue;
+        }
+        PyObject* text = TextOfUnits(units, length);
+        if (text == nullptr) return false;
+        out[chunk.first + i] = text;
+        units += length;
+    }
+    return true;
+}
+
+// Writes the values [first, end) a chunk at a time: the core writes a chunk
+// without the GIL, then its str objects are made with it. Called with the GIL;
+// false with an exception set.
+bool WritePart(ArrayWriting& writing, size_t first, size_t end) {
+    std::unique_ptr<Chunk> chunk;
+    try {
+        chunk.reset(new Chunk);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+        return false;
+    }
+    while (first < end) {
+        if (writing.failed.load()) return true;  // another part's error is the one raised
+        Py_BEGIN_ALLOW_THREADS
+        WriteChunk(writing, first, end, *chunk);
+        Py_END_ALLOW_THREADS
+        if (!MakeTexts(*chunk, writing.out)) return false;
+        first += chunk->count;
+        if (chunk->outOfRange) {
+            PyErr_Format(PyExc_OverflowError, "the datetime64 value at index %zu is out of range", first);
+            return false;
+        }
+        if (chunk->status != HORALUX_OK) {
+            RaiseError(chunk->error, CaretTexts{nullptr, writing.formatText, nullptr, 0});
+            return false;
+        }
+    }
+    return true;
+}
+
+// A part written by a thread of its own, and the exception it ended with.
+struct HelperPart {
+    size_t first;
+    size_t end;
+    std::thread thread;
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+};
+
+void WriteHelperPart(ArrayWriting& writing, HelperPart& part) {
+    const PyGILState_STATE state = PyGILState_Ensure();
+    if (!WritePart(writing, part.first, part.end)) {
+        writing.failed.store(true);
+        PyErr_Fetch(&part.type, &part.value, &part.traceback);
+    }
+    PyGILState_Release(state);
+}
+
+// A large array is cut into as many parts as the machine has processors, up to
+// MaxArrayThreads, each written by a thread of its own, so that the cores write
+// at once while one thread at a time makes str objects; a small one is written
+// by the caller's thread alone.
+constexpr size_t MaxArrayThreads = 4;
+constexpr size_t ValuesPerThread = 4 * ChunkValues;
+
+bool WriteArray(ArrayWriting& writing, size_t total) {
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), MaxArrayThreads,
+                                             std::max<size_t>(1, total / ValuesPerThread)});
+    // Part i is [total * i / threads, total * (i + 1) / threads).
+    const auto boundary = [total, threads](size_t i) { return total * i / threads; };
+    HelperPart helpers[MaxArrayThreads - 1];
+    size_t started = 0;  // parts 1 to `started` have threads
+    for (; started + 1 < threads; ++started) {
+        HelperPart& part = helpers[started];
+        part.first = boundary(started + 1);
+        part.end = boundary(started + 2);
+        try {
+            part.thread = std::thread(WriteHelperPart, std::ref(writing), std::ref(part));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    // This thread writes the first part, and those of any thread it could not start.
+    bool written = WritePart(writing, 0, boundary(1));
+    if (written && started + 1 < threads) written = WritePart(writing, boundary(started + 1), total);
+    if (!written) writing.failed.store(true);
+    Py_BEGIN_ALLOW_THREADS
+    for (size_t i = 0; i < started; ++i) helpers[i].thread.join();
+    Py_END_ALLOW_THREADS
+    // The exception raised is this thread's, else that of the first part that failed.
+    for (size_t i = 0; i < started; ++i) {
+        if (written && helpers[i].type != nullptr) {
+            PyErr_Restore(helpers[i].type, helpers[i].value, helpers[i].traceback);
+            written = false;
+            continue;
+        }
+        Py_XDECREF(helpers[i].type);
+        Py_XDECREF(helpers[i].value);
+        Py_XDECREF(helpers[i].traceback);
+    }
+    return written;
+}
+
 PyObject* FormatArray(PyObject*, PyObject* args, PyObject* kwargs) {
     static const char* keywords[] = {"values", "format", "tz", "locale", "instants", nullptr};
     PyObject *values, *format, *zone = Py_None, *locale = Py_None;
@@ -706,8 +885,7 @@ PyObject* FormatArray(PyObject*, PyObject* args, PyObject* kwargs) {
                                      &format, &zone, &locale, &instants)) {
         return nullptr;
     }
-    const char* formatText = Utf8Argument(format, "format");
-    if (formatText == nullptr) return nullptr;
+    if (Utf8Argument(format, "format") == nullptr) return nullptr;
     if (PyArray_API == nullptr && _import_array() < 0) return nullptr;
 
     PyArrayObject* given = reinterpret_cast<PyArrayObject*>(PyArray_FROM_O(values));
@@ -732,57 +910,20 @@ PyObject* FormatArray(PyObject*, PyObject* args, PyObject* kwargs) {
     Py_DECREF(given);
     if (array == nullptr) return nullptr;
 
+    const std::u16string formatUnits = UnitsOf(format);
     const Context context = OpenContext(zone, locale);
     PyArrayObject* result = nullptr;
     if (context) {
         result = reinterpret_cast<PyArrayObject*>(
             PyArray_ZEROS(PyArray_NDIM(array), PyArray_DIMS(array), NPY_OBJECT, 0));
     }
-    if (result == nullptr) {
-        Py_DECREF(array);
-        return nullptr;
-    }
-
-    const int64_t* data = static_cast<const int64_t*>(PyArray_DATA(array));
-    PyObject** out = static_cast<PyObject**>(PyArray_DATA(result));
-    const size_t total = size_t(PyArray_SIZE(array));
-    Chunk chunk;
-    bool failed = false;
-    for (size_t first = 0; first < total && !failed; first += chunk.count) {
-        Py_BEGIN_ALLOW_THREADS
-        WriteChunk(context.get(), data, first, total, unit, instants != 0, formatText, chunk);
-        Py_END_ALLOW_THREADS
-        const char* bytes = chunk.bytes.data();
-        for (size_t i = 0; i < chunk.count; ++i) {
-            const size_t length = chunk.lengths[i];
-            if (length == NotWritten) {
-                Py_INCREF(Py_None);
-                out[first + i] = Py_None;
-                continue;
-            }
-            PyObject* text = Text(bytes, length);
-            if (text == nullptr) {
-                failed = true;
-                break;
-            }
-            out[first + i] = text;
-            bytes += length;
-        }
-        if (failed) break;
-        if (chunk.outOfRange) {
-            PyErr_Format(PyExc_OverflowError, "the datetime64 value at index %zu is out of range",
-                         first + chunk.count);
-            failed = true;
-        } else if (chunk.status != HORALUX_OK) {
-            RaiseError(chunk.error, CaretTexts{nullptr, format, nullptr, 0});
-            failed = true;
-        }
+    if (result != nullptr) {
+        ArrayWriting writing{context.get(), static_cast<const int64_t*>(PyArray_DATA(array)), unit, instants != 0,
+                             reinterpret_cast<const uint16_t*>(formatUnits.c_str()), format,
+                             static_cast<PyObject**>(PyArray_DATA(result)), {false}};
+        if (!WriteArray(writing, size_t(PyArray_SIZE(array)))) Py_CLEAR(result);
     }
     Py_DECREF(array);
-    if (failed) {
-        Py_DECREF(result);
-        return nullptr;
-    }
     return reinterpret_cast<PyObject*>(result);
 }
 
@@ -804,20 +945,7 @@ PyObject* Shown(PyObject*, PyObject* args) {
     PyObject* text;
     Py_ssize_t caret;
     if (!PyArg_ParseTuple(args, "Un:_shown", &text, &caret)) return nullptr;
-    const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
-    const int kind = PyUnicode_KIND(text);
-    const void* data = PyUnicode_DATA(text);
-    std::u16string units;
-    units.reserve(size_t(length));
-    for (Py_ssize_t i = 0; i < length; ++i) {
-        const Py_UCS4 cp = PyUnicode_READ(kind, data, i);
-        if (cp >= 0x10000) {
-            units.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
-            units.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            units.push_back(char16_t(cp));
-        }
-    }
+    const std::u16string units = UnitsOf(text);
     std::u16string shown;
     size_t column = 0;
     Py_ssize_t index = 0;

@@ -288,6 +288,26 @@ def test_format_array_long_results_across_chunks():
 
 # A naive Series holds local times of tz; an aware one instants, written in tz
 # or in its own zone.
+def test_format_array_in_parts():
+    # A large array is cut into parts that threads write at once: the whole is
+    # what its slices written alone give, and an error in a later part is raised.
+    values = (numpy.arange(-50000, 150000, dtype="int64") * 86400007 + 1234).astype("datetime64[ms]")
+    values[::7919] = numpy.datetime64("NaT")
+    fmt = "%F %T.%L %a %Z"
+    whole = horalux.format_array(values, fmt, tz="UTC")
+    slices = [horalux.format_array(values[i:i + 5000], fmt, tz="UTC") for i in range(0, len(values), 5000)]
+    assert list(whole) == list(numpy.concatenate(slices))
+    values[-3] = numpy.datetime64("1500-01-01")
+    with pytest.raises(horalux.Error) as caught:
+        horalux.format_array(values, fmt, tz="UTC")
+    assert caught.value.status == 3
+    values[-3] = numpy.datetime64("NaT")
+    values[len(values) // 2 + 1] = numpy.datetime64("2024-03-31T02:30")
+    with pytest.raises(horalux.Error) as caught:
+        horalux.format_array(values[len(values) // 2:], fmt, tz="Europe/Paris")
+    assert caught.value.message == "No such local time: 2024-03-31 02:30 (the clocks skip it)"
+
+
 @pytest.mark.parametrize("zone, given, expected", [
     (None, "UTC", ["2024-03-31 01:30:00 +0000", None, "2024-10-27 03:30:00 +0000"]),
     (None, "Europe/Paris", ["2024-03-31 01:30:00 +0100", None, "2024-10-27 03:30:00 +0100"]),
