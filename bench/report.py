@@ -2,7 +2,7 @@
 """Merges the benchmark outputs into one JSON file and prints the markdown tables.
 
 usage: report.py GBENCH_JSON CALLGRIND_JSON WINDOWS_JSON ENVIRONMENT_JSON OUT_JSON [BULK_JSON [WEB_JSON
-                 [READING_JSON]]]
+                 [READING_JSON [LIBRARY_JSON...]]]]
 
 GBENCH_JSON       Google Benchmark's --benchmark_out of horalux_bench (median aggregates)
 CALLGRIND_JSON    bench/callgrind.py's instructions per call
@@ -14,6 +14,9 @@ WEB_JSON          bench/web.mjs's times in headless Chromium: the playground's c
 READING_JSON      bench/reading.py's lines per second of horalux -f reading log times,
                   ISO 8601 and @SECONDS beside dconv, date and Python, and the core's
                   ns per line on the same lines
+LIBRARY_JSON      a face of the library beside what its language has, such as
+                  bench/library_python.py's values per second of horalux.format_array,
+                  pandas' Series.dt.strftime and a datetime.strftime loop
 
 The markdown goes to standard output; OUT_JSON gets everything that the chart and
 the README need.
@@ -58,6 +61,14 @@ READING_PROGRAMS = {
     "date": "GNU `date -f -`",
     "python": "Python: `strptime` + `strftime`",
 }
+
+# The library's Python rows, in the order of the table.
+LIBRARY_PYTHON_ROWS = [
+    ("format_array", "`horalux.format_array(series, FORMAT)`, {processors} threads"),
+    ("format_array_one_processor", "the same held to one processor"),
+    ("pandas", "pandas `series.dt.strftime(FORMAT)`"),
+    ("strftime", "`[d.strftime(FORMAT) for d in datetimes]`"),
+]
 
 # The browser's cases by format, in the order of the table: (case prefix, label).
 WEB_ROWS = [
@@ -169,12 +180,13 @@ def rows_by_format(cases, rows, base=None):
 
 
 def main():
-    if len(sys.argv) not in (6, 7, 8, 9):
+    if len(sys.argv) < 6:
         raise SystemExit(__doc__)
     gbench, callgrind, windows, environment = (load(p) for p in sys.argv[1:5])
     bulk = load(sys.argv[6]) if len(sys.argv) >= 7 else None
     web = load(sys.argv[7]) if len(sys.argv) >= 8 else None
-    reading = load(sys.argv[8]) if len(sys.argv) == 9 else None
+    reading = load(sys.argv[8]) if len(sys.argv) >= 9 else None
+    library = [load(p) for p in sys.argv[9:]]
     times = native_times(gbench)
     counts = callgrind["cases"]
 
@@ -249,6 +261,9 @@ def main():
         targets.append(target(f"Wine: whole call, UTC value, {fmt} format, × floor of a UTC value",
                               c["ratio"] if c else None, 1.05,
                               "" if fmt != "extended" else "no `wcsftime` equivalent; shown for completeness"))
+    for face in library:
+        for t in face["targets"]:
+            targets.append(target(t["target"], t["measured"], t["limit"], t.get("note", ""), t["at_least"]))
     if web is not None:
         cases = web["cases"]
         call = cases["call/default/now"]["ns"] / 1000
@@ -272,6 +287,7 @@ def main():
         "bulk": bulk,
         "web": web,
         "reading": reading,
+        "library": library,
         "targets": targets,
     }
     with open(sys.argv[5], "w", encoding="utf-8") as f:
@@ -392,6 +408,28 @@ def main():
                      f"`@SECONDS` and `ReadDateTimeText` for the rest), finds the zone in force and writes it "
                      f"with `FormatDateTime`: the tool's work less its input, its decoding and encoding, and "
                      f"its output.")
+        lines.append("")
+    for face in library:
+        if face["face"] != "python":
+            continue
+        lines.append(f"Library, Python: {face['count']:,} random datetime64[ns] values of the years "
+                     f"{face['years'][0]} to {face['years'][1]} (seed {face['seed']}) in a pandas Series, written "
+                     f"through the long format `{face['format']}` in UTC and the C locale (such as "
+                     f"`{face['example']}`), with Debian's Python {face['python']}, NumPy {face['numpy']} and "
+                     f"pandas {face['pandas']} (load {env.get('load_library', '?')}); the strftime loop runs over "
+                     f"the same values made into datetime objects beforehand. Time: the best wall time of "
+                     f"{face['rounds']} rounds, each case in turn. Before timing, the three give the same text for "
+                     f"every value. `format_array` writes with as many threads as the machine has processors "
+                     f"({face['processors']}); held to one processor with `sched_setaffinity`, it shows what one "
+                     f"core does.")
+        lines.append("")
+        lines.append("| Case | seconds | values/s | × `format_array`'s time |")
+        lines.append("|---|--:|--:|--:|")
+        rows = {row["case"]: row for row in face["rows"]}
+        for case, label in LIBRARY_PYTHON_ROWS:
+            row = rows[case]
+            lines.append(f"| {label.format(processors=face['processors'])} | {row['seconds']:.3f} | "
+                         f"{fmt_rate(row['values_per_second'])} | {fmt_ratio(row['x_format_array'])} |")
         lines.append("")
     if web is not None:
         cases = web["cases"]
