@@ -34,7 +34,9 @@
 #include "calendar/parser.h"
 #include "format/engine.h"
 #include "format/reader.h"
+#include "horalux.h"
 #include "horalux/types.h"
+#include "platform/named_zone.h"
 #include "platform/test_platform.h"
 #include "platform/zone.h"
 #include "plugin/plugin.h"
@@ -51,7 +53,10 @@ namespace {
 using horalux::bench::BenchFormat;
 using horalux::bench::Formats;
 
-enum class Kind { Strftime, Wcsftime, Engine, Call };
+// Instant: the core writing an instant as the local time it is, as the tool and
+// the library do (the zone in force found, then the engine); Library: the same
+// through the C interface, UTF-8 in and out.
+enum class Kind { Strftime, Wcsftime, Engine, Call, Instant, Library };
 
 struct Case {
     std::string name;
@@ -68,7 +73,32 @@ struct Work {
     char16_t buffer[horalux::ResultCapacity];
     char narrow[1024];
     wchar_t wide[1024];
+    int64_t seconds;  // the value as an instant, for Instant and Library
+    std::string utf8Format;
 };
+
+// The process's zone (TZ) and locale, as a library context and as the core's
+// records; made once.
+horalux_context* LibraryContext() {
+    static horalux_context* context = horalux_open(nullptr, nullptr, nullptr);
+    return context;
+}
+
+const horalux::platform::NamedZone& ProcessZone() {
+    static horalux::platform::NamedZone zone;
+    static const bool loaded = horalux::platform::LoadNamedZone(nullptr, zone);
+    (void)loaded;
+    return zone;
+}
+
+// The core's part of writing an instant: its local time and zone, then the engine.
+long WriteInstant(int64_t seconds, const char16_t* format, char16_t* result) {
+    horalux::DateTimeValue local;
+    horalux::platform::ZoneInForce zone;
+    horalux::platform::FindLocalTimeAt(ProcessZone(), seconds, 250, local, zone);
+    return long(horalux::FormatDateTime(result, format, local, 0,
+                                        horalux::WritingRules{horalux::EscapedPercent::Once, &zone, nullptr}));
+}
 
 horalux::platform::TestPlatform testPlatform;
 
@@ -76,6 +106,11 @@ void Prepare(const Case& c, Work& w) {
     w.value = horalux::DateTimeValue{2024, 3, 2, 5, 13, 5, 9, 250};
     w.tm = horalux::bench::BenchTm();
     w.argument = std::u16string(u"" HORALUX_BENCH_MOMENT ",") + c.format->horalux;
+    w.seconds = horalux::SecondsOfDateTime(w.value);
+    w.utf8Format.clear();
+    for (const char16_t* p = c.format->horalux; *p != 0; ++p) w.utf8Format += char(*p);  // ASCII formats
+    LibraryContext();
+    ProcessZone();
     horalux::platform::InstallTestPlatform(c.testPlatform ? &testPlatform : nullptr);
 }
 
@@ -95,6 +130,10 @@ __attribute__((noinline)) long Invoke(const Case& c, Work& w) {
             return long(std::wcsftime(w.wide, sizeof w.wide / sizeof w.wide[0], c.format->wide, &w.tm));
         case Kind::Engine: return long(horalux::FormatDateTime(w.buffer, c.format->horalux, w.value, 0, horalux::EscapedPercent::Twice));
         case Kind::Call: return long(f_horalux(w.buffer));
+        case Kind::Instant: return WriteInstant(w.seconds, c.format->horalux, w.buffer);
+        case Kind::Library:
+            return long(horalux_write_instant(LibraryContext(), w.seconds, 250000000, w.utf8Format.c_str(), w.narrow,
+                                              sizeof w.narrow, nullptr, nullptr));
     }
     return 0;
 }
@@ -111,6 +150,8 @@ std::vector<Case> AllCases() {
         cases.push_back({"engine/native/" + name, Kind::Engine, false, &f});
         cases.push_back({"call/test/" + name, Kind::Call, true, &f});
         cases.push_back({"call/native/" + name, Kind::Call, false, &f});
+        cases.push_back({"library/core/" + name, Kind::Instant, false, &f});
+        cases.push_back({"library/api/" + name, Kind::Library, false, &f});
     }
     return cases;
 }
@@ -158,7 +199,7 @@ bool SameResults() {
         Invoke(c, w);
         horalux::platform::InstallTestPlatform(nullptr);
         std::string text;
-        if (c.kind == Kind::Strftime) {
+        if (c.kind == Kind::Strftime || c.kind == Kind::Library) {
             text = w.narrow;
         } else if (c.kind == Kind::Wcsftime) {
             for (const wchar_t* p = w.wide; *p != 0; ++p) text += char(*p < 0x80 ? *p : '?');

@@ -34,6 +34,8 @@ NATIVE_ROWS = [
     ("engine/native", "engine, C library platform"),
     ("call/test", "whole call (`f_horalux`), test platform"),
     ("call/native", "whole call, C library platform"),
+    ("library/core", "the core writing an instant (zone in force, then the engine)"),
+    ("library/api", "the same through the C interface (`horalux_write_instant`, UTF-8)"),
 ]
 
 WINDOWS_ROWS = [
@@ -234,6 +236,11 @@ def main():
         test_case = native.get(f"{prefix}/test/long", {}).get("instructions")
         targets.append(target(f"{label}, long format: instructions on the C library platform × on the test platform",
                               ratio(native_case, test_case), 1.5))
+    for fmt in ["short", "long"]:
+        api = native.get(f"library/api/{fmt}", {})
+        core = native.get(f"library/core/{fmt}", {})
+        targets.append(target(f"library: the C interface's write of an instant, {fmt} format, time × the core's own",
+                              ratio(api.get("ns"), core.get("ns")), 1.2))
     if bulk is not None:
         for loc, programs in bulk["results"].items():
             targets.append(target(f"bulk, {loc}: `horalux -f` lines per second × `date -f`",

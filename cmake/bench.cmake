@@ -14,5 +14,5 @@ else()
   add_executable(horalux_bench bench/native_bench.cpp)
   target_include_directories(horalux_bench PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(horalux_bench PRIVATE horalux_plugin horalux_core horalux_platform_native horalux_zone_native
-                                            benchmark::benchmark)
+                                            horalux_library_objects benchmark::benchmark)
 endif()

@@ -35,7 +35,10 @@ add_library(horalux_static STATIC ${HORALUX_LIBRARY_OBJECTS})
 set_target_properties(horalux_static PROPERTIES OUTPUT_NAME horalux)
 target_include_directories(horalux_static PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/library>)
 
-# pkg-config's file, with the paths the installation gives.
+# pkg-config's file, with the paths the installation gives: its prefix is
+# written when it is installed, so that `cmake --install --prefix` and the
+# Debian package each get their own.
+set(HORALUX_PC_PREFIX "%PREFIX%")
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(HORALUX_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 else()
@@ -52,4 +55,9 @@ install(TARGETS horalux_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPO
         NAMELINK_COMPONENT development)
 install(TARGETS horalux_static ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(FILES library/horalux.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
-install(FILES ${CMAKE_BINARY_DIR}/horalux.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+install(CODE "
+  file(READ \"${CMAKE_BINARY_DIR}/horalux.pc\" pc)
+  string(REPLACE \"%PREFIX%\" \"\${CMAKE_INSTALL_PREFIX}\" pc \"\${pc}\")
+  file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/horalux.pc\" \"\${pc}\")
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/horalux.pc\")"
+  COMPONENT development)

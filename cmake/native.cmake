@@ -65,7 +65,7 @@ if(HORALUX_TESTS)
   file(GLOB HORALUX_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
   add_executable(unit_tests ${HORALUX_UNIT_TESTS} tests/support/host_capture.cpp tests/support/main.cpp)
   target_link_libraries(unit_tests PRIVATE horalux_plugin horalux_core horalux_platform_native horalux_zone_native
-                                           GTest::gtest)
+                                           horalux_library_objects GTest::gtest)
   target_sources(unit_tests PRIVATE host/wide_format.cpp)
   # The tool's portable parts; the tests stand in for its system layer.
   target_sources(unit_tests PRIVATE tool/input_text.cpp tool/shown.cpp)
@@ -80,9 +80,14 @@ endif()
 if(HORALUX_TESTS)
   if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN)
     add_executable(no_heap_test tests/safety/no_heap_test.cpp)
-    target_link_libraries(no_heap_test PRIVATE horalux_plugin horalux_core horalux_platform_native GTest::gtest_main)
+    target_link_libraries(no_heap_test PRIVATE horalux_plugin horalux_core horalux_platform_native
+                                               horalux_library_objects horalux_zone_native GTest::gtest_main)
     target_include_directories(no_heap_test PRIVATE include ${PROJECT_SOURCE_DIR})
-    add_test(NAME no_heap_test COMMAND no_heap_test)
+    add_test(NAME no_heap_test COMMAND no_heap_test --gtest_filter=-NoHeapLibrary.*)
+    # The C interface in named zones and in locales compiled into the build.
+    add_test(NAME no_heap_library COMMAND no_heap_test --gtest_filter=NoHeapLibrary.*)
+    set_tests_properties(no_heap_library PROPERTIES FIXTURES_REQUIRED tool_locales
+      ENVIRONMENT "LOCPATH=${CMAKE_BINARY_DIR}/locales")
     # Again where the names come from a locale read through a converter.
     add_test(NAME no_heap_converted_locale COMMAND no_heap_test --gtest_filter=NoHeapNative.*)
     set_tests_properties(no_heap_converted_locale PROPERTIES FIXTURES_REQUIRED tool_locales
@@ -90,10 +95,16 @@ if(HORALUX_TESTS)
   endif()
 
   add_executable(threads_test tests/safety/threads_test.cpp host/wide_format.cpp)
-  target_link_libraries(threads_test PRIVATE horalux_plugin horalux_core horalux_platform_native GTest::gtest_main)
+  target_link_libraries(threads_test PRIVATE horalux_plugin horalux_core horalux_platform_native
+                                             horalux_library_objects horalux_zone_native GTest::gtest_main)
   target_include_directories(threads_test PRIVATE include ${PROJECT_SOURCE_DIR})
   horalux_sanitize(threads_test)
-  add_test(NAME threads_test COMMAND threads_test)
+  add_test(NAME threads_test COMMAND threads_test --gtest_filter=-ThreadsLibrary.*)
+  # One context of the C interface shared by threads, its locale read through a
+  # converter.
+  add_test(NAME threads_library COMMAND threads_test --gtest_filter=ThreadsLibrary.*)
+  set_tests_properties(threads_library PROPERTIES FIXTURES_REQUIRED tool_locales ENVIRONMENT
+    "LOCPATH=${CMAKE_BINARY_DIR}/locales;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
   set_tests_properties(threads_test PROPERTIES ENVIRONMENT
     "TZ=Asia/Kolkata;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp")
   # Again where the names come from a locale read through the process's one
@@ -103,6 +114,12 @@ if(HORALUX_TESTS)
     "TZ=Asia/Kolkata;LC_ALL=;LC_TIME=ja_JP.EUC-JP;LOCPATH=${CMAKE_BINARY_DIR}/locales;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
 endif()
 
+# The C interface, libhoralux.
+include(cmake/library.cmake)
+
+# The Python package over it.
+include(cmake/python.cmake)
+
 if(HORALUX_BENCH)
   include(cmake/bench.cmake)
 endif()
@@ -110,12 +127,6 @@ endif()
 if(HORALUX_FUZZ)
   include(fuzz/fuzz.cmake)
 endif()
-
-# The C interface, libhoralux.
-include(cmake/library.cmake)
-
-# The Python package over it.
-include(cmake/python.cmake)
 
 # The manual page, the installation and the Debian package of the tool.
 include(cmake/packaging.cmake)
@@ -178,6 +189,14 @@ if(HORALUX_TESTS)
             ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/reference.md ${HORALUX_MAN_PAGE}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(docs_tool_examples PROPERTIES FIXTURES_REQUIRED tool_locales)
+  # The README's examples in programs (C, Python, SQLite, Dask), each run
+  # against an installation of this build.
+  if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN AND NOT HORALUX_FUZZ)
+    add_test(NAME docs_program_examples
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/run_program_examples.py ${CMAKE_BINARY_DIR}
+              ${PROJECT_SOURCE_DIR}/README.md)
+    set_tests_properties(docs_program_examples PROPERTIES FIXTURES_REQUIRED tool_locales TIMEOUT 900)
+  endif()
   if(HORALUX_SANITIZE)
     set_tests_properties(tool_cases tool_calls tool_zones docs_tool_examples locale_race PROPERTIES
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")

@@ -1,8 +1,10 @@
 # The libFuzzer targets (clang), with AddressSanitizer and UndefinedBehaviorSanitizer:
 # the whole call, the date-time parser, the padding clause and input formats, each on the test
-# platform and the capturing host, and the zone rules. fuzz/run builds and runs them.
+# platform and the capturing host, the zone rules, and the library's C interface. fuzz/run
+# builds and runs them.
 set(HORALUX_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-foreach(target horalux_core horalux_plugin host_core horalux_platform_native)
+foreach(target horalux_core horalux_plugin host_core horalux_platform_native horalux_zone_native
+               horalux_library_objects)
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link ${HORALUX_FUZZ_SANITIZERS})
 endforeach()
 target_link_options(horalux-host PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
@@ -20,3 +22,10 @@ add_executable(fuzz_zone fuzz/zone_fuzzer.cpp platform/zone_rules.cpp)
 target_include_directories(fuzz_zone PRIVATE include ${PROJECT_SOURCE_DIR})
 target_compile_options(fuzz_zone PRIVATE -fsanitize=fuzzer ${HORALUX_FUZZ_SANITIZERS})
 target_link_options(fuzz_zone PRIVATE -fsanitize=fuzzer,address,undefined)
+
+# The C interface in contexts of real zones, over the C library's platform.
+add_executable(fuzz_library fuzz/library_fuzzer.cpp)
+target_link_libraries(fuzz_library PRIVATE horalux_library_objects horalux_core horalux_platform_native
+                                           horalux_zone_native)
+target_compile_options(fuzz_library PRIVATE -fsanitize=fuzzer ${HORALUX_FUZZ_SANITIZERS})
+target_link_options(fuzz_library PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -14,6 +14,7 @@
 #include "calendar/parser.h"
 #include "format/engine.h"
 #include "format/reader.h"
+#include "horalux/numbers.h"
 #include "horalux/platform.h"
 #include "horalux/text.h"
 #include "horalux/types.h"
@@ -81,35 +82,40 @@ horalux_status Fail(horalux_error* error, horalux_status status, const char16_t*
     return status;
 }
 
+// A message of the library's own, put together from texts and numbers.
+struct MessageText {
+    char16_t text[MessageCapacity];
+    size_t length = 0;
+
+    MessageText() { text[0] = 0; }
+    MessageText& operator<<(const char16_t* s) {
+        while (*s != 0 && length + 1 < MessageCapacity) text[length++] = *s++;
+        text[length] = 0;
+        return *this;
+    }
+    MessageText& operator<<(int64_t value) {
+        WideNumberText number;
+        MakeWideNumberText(value, number);
+        for (size_t i = 0; i < number.length && length + 1 < MessageCapacity; ++i) text[length++] = number.units[i];
+        text[length] = 0;
+        return *this;
+    }
+};
+
 // "WHAT must be LOW - HIGH: VALUE", for a field a program gave, in the words of
 // the parser's range messages.
 horalux_status FailRange(horalux_error* error, const char16_t* what, int64_t low, int64_t high, int64_t value) {
-    char16_t text[MessageCapacity];
-    size_t n = CopyBounded(text, what);
-    const auto put = [&text, &n](const char16_t* s) {
-        while (*s != 0 && n + 1 < MessageCapacity) text[n++] = *s++;
-        text[n] = 0;
-    };
-    const auto number = [&put](int64_t v) {
-        char16_t digits[24];
-        char16_t* d = digits + 23;
-        *d = 0;
-        const bool negative = v < 0;
-        uint64_t magnitude = negative ? uint64_t(0) - uint64_t(v) : uint64_t(v);
-        do {
-            *--d = char16_t(u'0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (negative) *--d = u'-';
-        put(d);
-    };
-    put(u" must be ");
-    number(low);
-    put(u" - ");
-    number(high);
-    put(u": ");
-    number(value);
-    return Fail(error, HORALUX_BAD_MOMENT, text);
+    MessageText message;
+    message << what << u" must be " << low << u" - " << high << u": " << value;
+    return Fail(error, HORALUX_BAD_MOMENT, message.text);
+}
+
+// "WHAT is missing", for a text given as a null pointer.
+bool Missing(const char16_t* what, horalux_error* error) {
+    MessageText message;
+    message << what << u" is missing";
+    Fail(error, HORALUX_BAD_ARGUMENT, message.text);
+    return false;
 }
 
 // The UTF-8 and UTF-16 faces of a call: how its texts become the core's UTF-16,
@@ -120,10 +126,7 @@ struct Utf8 {
     // Decodes `text` into `buffer`; false with the error set when it cannot be.
     static bool Take(const char* text, char16_t (&buffer)[TextCapacity], const char16_t*& units, const char16_t* what,
                      horalux_error* error) {
-        if (text == nullptr) {
-            Fail(error, HORALUX_BAD_ARGUMENT, what);
-            return false;
-        }
+        if (text == nullptr) return Missing(what, error);
         size_t length = 0;
         const Utf8Status status = DecodeUtf8Text(reinterpret_cast<const unsigned char*>(text), std::strlen(text),
                                                  buffer, TextCapacity, length);
@@ -153,9 +156,18 @@ struct Utf8 {
         return bytes;
     }
 
-    // Hands the result over whole, or says how many bytes it needs.
+    // Hands the result over whole, or says how many bytes it needs. Into a
+    // buffer with room for three bytes a unit the text is encoded at once;
+    // into a smaller one only once its length is known to fit.
     static horalux_status Give(const char16_t* units, size_t count, char* result, size_t capacity, size_t* length,
                                horalux_error* error) {
+        const char16_t* p = units;
+        if (result != nullptr && capacity > 3 * count) {
+            const size_t bytes = EncodeUtf8Text(p, units + count, units + count, result);
+            result[bytes] = 0;
+            if (length != nullptr) *length = bytes;
+            return HORALUX_OK;
+        }
         size_t bytes = 0;
         for (size_t i = 0; i < count; ++i) {
             const char16_t u = units[i];
@@ -171,36 +183,18 @@ struct Utf8 {
             }
         }
         if (result == nullptr || capacity < bytes + 1) return TooSmall(bytes + 1, u"bytes", error, capacity);
-        const char16_t* p = units;
-        EncodeAll(p, units + count, result);
+        char* out = result;
+        while (p < units + count) {
+            // A character at a time, each into the exact room counted above.
+            const char16_t* const next = p + ((p[0] >= 0xD800 && p[0] < 0xDC00 && p + 1 < units + count) ? 2 : 1);
+            char encoded[8];
+            const size_t n = EncodeUtf8Text(p, next, units + count, encoded);
+            std::memcpy(out, encoded, n);
+            out += n;
+        }
         result[bytes] = 0;
         if (length != nullptr) *length = bytes;
         return HORALUX_OK;
-    }
-
-    static void EncodeAll(const char16_t*& p, const char16_t* end, char* out) {
-        // EncodeUtf8Text takes as much as the room of three bytes a unit allows;
-        // the count above has made the exact room, so the text goes a unit at a
-        // time where it is not ASCII.
-        while (p < end) {
-            if (*p < 0x80) {
-                *out++ = char(*p++);
-                continue;
-            }
-            char bytes[4];
-            const int n = EncodeUtf8(NextCodePointBefore(p, end), bytes);
-            std::memcpy(out, bytes, size_t(n));
-            out += n;
-        }
-    }
-
-    // NextCodePoint without reading past `end`: a high half at the end is lone.
-    static char32_t NextCodePointBefore(const char16_t*& p, const char16_t* end) {
-        if (*p >= 0xD800 && *p < 0xDC00 && p + 1 == end) {
-            ++p;
-            return 0xFFFD;
-        }
-        return NextCodePoint(p);
     }
 
     static horalux_status TooSmall(size_t needed, const char16_t* unitName, horalux_error* error, size_t capacity);
@@ -212,10 +206,7 @@ struct Utf16 {
     // A UTF-16 text is the core's own: any units, as the plug-in takes them.
     static bool Take(const uint16_t* text, char16_t (&buffer)[TextCapacity], const char16_t*& units,
                      const char16_t* what, horalux_error* error) {
-        if (text == nullptr) {
-            Fail(error, HORALUX_BAD_ARGUMENT, what);
-            return false;
-        }
+        if (text == nullptr) return Missing(what, error);
         size_t n = 0;
         while (text[n] != 0) {
             if (n == TextCapacity - 1) {
@@ -244,32 +235,13 @@ struct Utf16 {
     }
 };
 
-// "The result needs N bytes, its terminator included; the buffer has M".
+// "the result needs N bytes, its terminator included; the buffer has M".
 horalux_status Utf8::TooSmall(size_t needed, const char16_t* unitName, horalux_error* error, size_t capacity) {
     if (error == nullptr) return HORALUX_BUFFER_TOO_SMALL;
-    char16_t text[MessageCapacity];
-    size_t n = 0;
-    const auto put = [&text, &n](const char16_t* s) {
-        while (*s != 0 && n + 1 < MessageCapacity) text[n++] = *s++;
-        text[n] = 0;
-    };
-    const auto number = [&put](uint64_t v) {
-        char16_t digits[24];
-        char16_t* d = digits + 23;
-        *d = 0;
-        do {
-            *--d = char16_t(u'0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        put(d);
-    };
-    put(u"the result needs ");
-    number(needed);
-    put(u" ");
-    put(unitName);
-    put(u", its terminator included; the buffer has ");
-    number(capacity);
-    Fail(error, HORALUX_BUFFER_TOO_SMALL, text);
+    MessageText message;
+    message << u"the result needs " << int64_t(needed) << u" " << unitName
+            << u", its terminator included; the buffer has " << int64_t(capacity);
+    Fail(error, HORALUX_BUFFER_TOO_SMALL, message.text);
     error->needed = needed;
     return HORALUX_BUFFER_TOO_SMALL;
 }
@@ -377,7 +349,7 @@ horalux_status WriteInstant(const horalux_context& context, int64_t seconds, uin
 
 bool Usable(const horalux_context* context, horalux_error* error) {
     if (context != nullptr) return true;
-    Fail(error, HORALUX_BAD_ARGUMENT, u"no context");
+    Fail(error, HORALUX_BAD_ARGUMENT, u"the context is missing");
     return false;
 }
 
@@ -421,7 +393,7 @@ horalux_status WriteFieldsCall(const horalux_context* context, const horalux_fie
                                size_t* length, horalux_error* error) {
     ClearError(error);
     if (!Usable(context, error)) return HORALUX_BAD_ARGUMENT;
-    if (fields == nullptr) return Fail(error, HORALUX_BAD_ARGUMENT, u"no fields");
+    if (fields == nullptr) return Fail(error, HORALUX_BAD_ARGUMENT, u"the fields are missing");
     DateTimeValue value;
     const horalux_status status = TakeFields(*fields, value, error);
     if (status != HORALUX_OK) return status;
@@ -544,7 +516,8 @@ horalux_status ReadCall(const horalux_context* context, const typename Face::Uni
                         horalux_error* error) {
     ClearError(error);
     if (!Usable(context, error)) return HORALUX_BAD_ARGUMENT;
-    if (moment == nullptr || (count > 0 && formats == nullptr)) return Fail(error, HORALUX_BAD_ARGUMENT, u"no moment");
+    if (moment == nullptr) return Fail(error, HORALUX_BAD_ARGUMENT, u"the moment is missing");
+    if (count > 0 && formats == nullptr) return Fail(error, HORALUX_BAD_ARGUMENT, u"the input formats are missing");
     char16_t text[TextCapacity];
     const char16_t* t = nullptr;
     if (!Face::Take(textIn, text, t, u"the text", error)) return HORALUX_BAD_ARGUMENT;

@@ -79,8 +79,9 @@ typedef enum horalux_status {
     HORALUX_UNKNOWN_ZONE = 7,
     /* horalux_open: the locale is not installed. */
     HORALUX_UNKNOWN_LOCALE = 8,
-    /* A null pointer where a text or a context is needed, a text that is not
-     * valid UTF-8 or UTF-16, or one longer than HORALUX_MAX_TEXT_UNITS. */
+    /* A null pointer where a text, a record or a context is needed, a text of
+     * the UTF-8 face that is not valid UTF-8 (the UTF-16 face takes any
+     * units, as the plug-in does), or one longer than HORALUX_MAX_TEXT_UNITS. */
     HORALUX_BAD_ARGUMENT = 9,
     /* horalux_open: no memory for the context. */
     HORALUX_NO_MEMORY = 10

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 
+#include "calendar/calendar.h"
 #include "horalux/platform.h"
 #include "horalux/text.h"
 #include "horalux/utf8.h"
@@ -295,6 +296,12 @@ void FromTm(const struct tm& t, long nanoseconds, DateTimeValue& out) {
 void ReadClock(bool utc, DateTimeValue& now) {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
+    // UTC by the calendar's own reckoning: gmtime_r would first read the zone
+    // of TZ, once, into memory it allocates, where UTC needs no zone at all.
+    if (utc && DateTimeFromSeconds(ts.tv_sec, now) == 0) {
+        now.millisecond = uint16_t(ts.tv_nsec / 1000000);
+        return;
+    }
     struct tm t;
     if (utc) gmtime_r(&ts.tv_sec, &t);
     else localtime_r(&ts.tv_sec, &t);

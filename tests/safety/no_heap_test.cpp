@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "format/reader.h"
+#include "horalux.h"
 #include "horalux/platform.h"
 #include "horalux/types.h"
 #include "platform/test_platform.h"
@@ -321,3 +322,55 @@ TEST(NoHeapNative, PicturesOfTheEnvironmentsLocale) {
 }
 
 }  // namespace
+
+// The C interface: after horalux_open, which makes the context, no call takes
+// memory, in named zones and locales (one read through a converter), through
+// both faces, the errors and the refusals included. Run with LOCPATH at the
+// build's locales.
+TEST(NoHeapLibrary, NoCallOfTheInterfaceTakesMemory) {
+    struct Place {
+        const char* zone;
+        const char* locale;
+    };
+    const char* const formats[] = {"%A %d %B %Y %H:%M:%S %j %V %G %u %w", "%c|%#c|%x|%X|%p|%~d|%EA %Eb %z %Z %#Z %s",
+                                   "%{{12:*}}B %OY %?d \\u20ac"};
+    const char* const texts[] = {"2024-03-05 13:45", "2024-03-31 02:30", "2024-W10-2T08:00Z", "*", "@1709645100.5",
+                                 "x2024"};
+    const char* const inputFormats[] = {"%d/%b/%Y:%H:%M:%S %z", "%A %?d %B %OY", "%x %X"};
+    const char* const readTexts[] = {"05/Mar/2024:13:45:00 +0100", "Tuesday 05th March MMXXIV", "05/Mxr/2024"};
+    for (const Place& place : {Place{"Europe/Paris", "fr_FR.UTF-8"}, Place{"Asia/Tokyo", "ja_JP.EUC-JP"},
+                               Place{"America/St_Johns", "C"}}) {
+        SCOPED_TRACE(std::string(place.zone) + " " + place.locale);
+        horalux_error error;
+        horalux_context* context = horalux_open(place.zone, place.locale, &error);
+        ASSERT_NE(context, nullptr) << error.message;
+        int calls = 0;
+        const Counts counts = CountDuring([&] {
+            char result[512];
+            uint16_t result16[512];
+            const uint16_t format16[] = {u'%', u'c', u' ', u'%', u'A', 0};
+            size_t length = 0;
+            for (const char* format : formats) {
+                horalux_write_instant(context, 1709645100, 250000000, format, result, sizeof result, &length, &error);
+                horalux_write_instant(context, 1709645100, 0, format, result, 4, &length, &error);
+                const horalux_fields fields = {2024, 10, 27, 2, 30, 0, 0, 0};
+                horalux_write_fields(context, &fields, format, result, sizeof result, &length, &error);
+                for (const char* text : texts) {
+                    horalux_write_text(context, text, format, result, sizeof result, &length, &error);
+                    calls += 3;
+                }
+            }
+            horalux_call(context, "2024-03-05 13:45,%c %Z", result, sizeof result, &length, &error);
+            horalux_call(context, "2024-03-05 x,%F", result, sizeof result, &length, &error);
+            horalux_write_instant_utf16(context, 0, 0, format16, result16, 512, &length, &error);
+            horalux_moment moment;
+            for (const char* text : readTexts) horalux_read(context, text, inputFormats, 3, &moment, &error);
+            horalux_read(context, "2024-03-05T12:00Z", nullptr, 0, &moment, &error);
+            calls += 7;
+        });
+        EXPECT_GT(calls, 50);
+        EXPECT_EQ(counts.allocations, 0);
+        EXPECT_EQ(counts.releases, 0);
+        horalux_close(context);
+    }
+}

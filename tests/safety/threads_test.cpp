@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/reader.h"
+#include "horalux.h"
 #include "horalux/types.h"
 #include "host/wide_format.h"
 #include "platform/test_platform.h"
@@ -190,3 +191,52 @@ TEST(Threads, ConcurrentReadings) {
 }
 
 }  // namespace
+
+// One context of the C interface serves many threads at once: each call gives
+// what it gives on one thread, the locale read through its converter (which
+// threads share under its lock) included. Run with LOCPATH at the build's
+// locales.
+TEST(ThreadsLibrary, OneContextServesManyThreads) {
+    horalux_error error;
+    horalux_context* context = horalux_open("Europe/Paris", "ja_JP.EUC-JP", &error);
+    ASSERT_NE(context, nullptr) << error.message;
+    const char* const formats[] = {"%A %d %B %Y %H:%M:%S %j %V %G %u %w %z %Z", "%c|%#c|%x|%X|%p|%EA|%s"};
+    const int64_t instants[] = {1709645100, 1711846800, 1730026800, -11644473600, 253402300799 - 7200};
+    const char* const inputFormats[] = {"%d/%b/%Y:%H:%M:%S %z", "%F %T"};
+    const char* const readTexts[] = {"05/Mar/2024:13:45:00 +0100", "2024-10-27 02:30:00", "2024-03-31 02:30:00"};
+    auto writeAll = [&](std::vector<std::string>& out) {
+        out.clear();
+        char result[1024];
+        for (const char* format : formats) {
+            for (int64_t instant : instants) {
+                horalux_error e;
+                const horalux_status s =
+                    horalux_write_instant(context, instant, 0, format, result, sizeof result, nullptr, &e);
+                out.push_back(s == HORALUX_OK ? std::string(result) : std::string(e.message));
+            }
+        }
+        for (const char* text : readTexts) {
+            horalux_moment moment;
+            horalux_error e;
+            const horalux_status s = horalux_read(context, text, inputFormats, 2, &moment, &e);
+            out.push_back(s == HORALUX_OK ? std::to_string(moment.seconds) + " " + std::to_string(moment.offset)
+                                          : std::string(e.message));
+        }
+    };
+    std::vector<std::string> expected;
+    writeAll(expected);
+    std::atomic<int> differing{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            std::vector<std::string> got;
+            for (int round = 0; round < 100; ++round) {
+                writeAll(got);
+                if (got != expected) ++differing;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(differing.load(), 0);
+    horalux_close(context);
+}
