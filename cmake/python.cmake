@@ -51,4 +51,10 @@ if(HORALUX_TESTS)
   add_test(NAME python_dask
     COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${PROJECT_SOURCE_DIR}/tests/python/test_dask.py)
   set_tests_properties(python_dask PROPERTIES TIMEOUT 300 ENVIRONMENT "${HORALUX_PYTHON_TEST_ENVIRONMENT}")
+  # The package as pip builds it from pyproject.toml, in a virtual environment,
+  # passes the same tests.
+  add_test(NAME python_pip_install
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/python/pip_install.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/python-pip)
+  set_tests_properties(python_pip_install PROPERTIES FIXTURES_REQUIRED tool_locales TIMEOUT 300 ENVIRONMENT
+    "HORALUX_TOOL=$<TARGET_FILE:horalux_tool>;LOCPATH=${CMAKE_BINARY_DIR}/locales;PYTHONDONTWRITEBYTECODE=1")
 endif()
