@@ -28,8 +28,11 @@ set_target_properties(horalux_python PROPERTIES OUTPUT_NAME _horalux
                       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_include_directories(horalux_python PRIVATE ${PROJECT_SOURCE_DIR} include)
 target_link_libraries(horalux_python PRIVATE horalux_static Python3::NumPy pthread)
-# The library's symbols stay inside the module, so that it never meets those of
-# another copy of the library in the same process.
+# Hardened as Debian builds its extensions; the library's symbols stay inside the
+# module, so that it never meets those of another copy of the library in the
+# same process.
+target_compile_definitions(horalux_python PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+target_compile_options(horalux_python PRIVATE -fstack-protector-strong -Wformat -Werror=format-security)
 target_link_options(horalux_python PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,relro -Wl,-z,now)
 
 foreach(file ${HORALUX_PYTHON_FILES})

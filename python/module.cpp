@@ -423,7 +423,8 @@ PyDoc_STRVAR(FormatDoc,
 "\"2024-W10-2T08:00Z\", \"@1709645100\", \"now\").\n\n"
 "tz names a zone of the time zone database or a POSIX TZ text, locale an\n"
 "installed locale; None is the process's own. Raises horalux.Error with the\n"
-"tool's message when the value or the format is refused.");
+"tool's message when the value is refused or the result is longer than 8191\n"
+"UTF-16 units.");
 
 PyObject* Format(PyObject*, PyObject* args, PyObject* kwargs) {
     static const char* keywords[] = {"value", "format", "tz", "locale", nullptr};
@@ -528,7 +529,7 @@ PyDoc_STRVAR(ParseDoc,
 "plug-in's date-time language. Fields the text does not give come from the\n"
 "clock (this year, today) or from their start (midnight, the first of the\n"
 "month); a local time is taken in tz. Returns an aware datetime.datetime at the\n"
-"offset read or in force (UTC for a text marked as UTC), to the millisecond.\n"
+"offset in force in tz at the moment read, to the millisecond.\n"
 "Raises horalux.Error with the message and caret of the format that read\n"
 "furthest.");
 

@@ -42,9 +42,10 @@ class Error(ValueError):
         input format or the whole argument of call()), or None.
     caret: the index in text, in Python characters, of the character at
         fault (len(text) for its end), or None.
-    status: the library's status number (1 a bad text, 2 a bad format, 3 a
-        moment outside the calendar, 4 a local time the zone skips, 5 a result
-        longer than 8191 UTF-16 units, 7 an unknown zone, 8 an unknown locale).
+    status: the library's status number (1 a bad text, 2 a bad input format,
+        3 a moment outside the calendar, 4 a local time the zone skips, 5 a
+        result longer than 8191 UTF-16 units, 7 an unknown zone, 8 an unknown
+        locale, 9 a text longer than 8191 UTF-16 units).
 
     str(error) is the message as the tool writes it: the message, then the
     text with its controls escaped and a line with a caret under the character
@@ -86,9 +87,11 @@ def format_array(values, format, tz=None, locale=None):
 
     Returns a NumPy object array of str of the same shape (for a Series, a
     Series of str with the same index and name), None where a value is NaT.
-    The writing goes on without the GIL, a chunk of values at a time. Raises
-    horalux.Error for a refused format or a value outside the years 1601 to
-    9999.
+    The core writes without the GIL, a chunk of values at a time; a large
+    array is cut into parts that as many threads as the machine has
+    processors write at once. Raises horalux.Error for a value outside the
+    years 1601 to 9999, a local time that tz skips, or a result longer than
+    8191 UTF-16 units.
     """
     pandas = _sys.modules.get("pandas")
     if pandas is not None and isinstance(values, pandas.Series):
