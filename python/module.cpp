@@ -23,6 +23,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "horalux.h"
 #include "tool/shown.h"
 
@@ -656,11 +660,17 @@ bool MomentOfValue(int64_t value, const Unit& unit, bool instants, Moment& momen
     } else {
         int64_t ticks = 0;
         if (__builtin_mul_overflow(value, unit.multiple, &ticks)) return false;
-        seconds = FloorDivide(ticks, unit.unitsPerSecond);
-        const int64_t fraction = FloorModulo(ticks, unit.unitsPerSecond);  // [0, unitsPerSecond)
-        nanoseconds = unit.unitsPerSecond <= NanosecondsPerSecond
-                          ? fraction * (NanosecondsPerSecond / unit.unitsPerSecond)
-                          : fraction / (unit.unitsPerSecond / NanosecondsPerSecond);
+        if (unit.unitsPerSecond == NanosecondsPerSecond) {
+            // The usual unit, pandas' own, divided by a constant.
+            seconds = FloorDivide(ticks, NanosecondsPerSecond);
+            nanoseconds = ticks - seconds * NanosecondsPerSecond;
+        } else {
+            seconds = FloorDivide(ticks, unit.unitsPerSecond);
+            const int64_t fraction = ticks - seconds * unit.unitsPerSecond;  // [0, unitsPerSecond)
+            nanoseconds = unit.unitsPerSecond <= NanosecondsPerSecond
+                              ? fraction * (NanosecondsPerSecond / unit.unitsPerSecond)
+                              : fraction / (unit.unitsPerSecond / NanosecondsPerSecond);
+        }
     }
     if (instants) {
         moment.kind = Moment::Instant;
@@ -747,18 +757,34 @@ void WriteChunk(const ArrayWriting& writing, size_t first, size_t end, Chunk& ch
     }
 }
 
+// Copies each unit into a byte, and says whether all of them were ASCII (the
+// bytes are then the text); eight at a time where the machine has SSE2.
+bool NarrowAscii(const uint16_t* units, size_t length, Py_UCS1* bytes) {
+    size_t i = 0;
+    uint16_t high = 0;
+#if defined(__SSE2__)
+    __m128i seen = _mm_setzero_si128();
+    for (; i + 8 <= length; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        seen = _mm_or_si128(seen, eight);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(eight, eight));
+    }
+    const __m128i beyondAscii = _mm_and_si128(seen, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xFFFF) return false;
+#endif
+    for (; i < length; ++i) {
+        high |= units[i];
+        bytes[i] = Py_UCS1(units[i]);
+    }
+    return high < 0x80;
+}
+
 // A str of UTF-16 units that the library wrote. ASCII, the usual result, is
 // copied into a str of one byte a character as it is checked.
 PyObject* TextOfUnits(const uint16_t* units, size_t length) {
     PyObject* text = PyUnicode_New(Py_ssize_t(length), 127);
     if (text == nullptr) return nullptr;
-    Py_UCS1* bytes = PyUnicode_1BYTE_DATA(text);
-    uint16_t high = 0;
-    for (size_t i = 0; i < length; ++i) {
-        high |= units[i];
-        bytes[i] = Py_UCS1(units[i]);
-    }
-    if (high < 0x80) return text;
+    if (NarrowAscii(units, length, PyUnicode_1BYTE_DATA(text))) return text;
     Py_DECREF(text);
     int byteOrder = 0;  // the machine's
     return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(units), Py_ssize_t(length * 2), "surrogatepass",

@@ -289,6 +289,18 @@ def test_format_array_long_results_across_chunks():
 
 # A naive Series holds local times of tz; an aware one instants, written in tz
 # or in its own zone.
+def test_format_array_characters_beyond_ascii_anywhere():
+    # A result is a str of one byte a character only when all of it is ASCII,
+    # wherever the first other character stands.
+    values = numpy.array(["2024-03-05", "NaT", "2024-08-15"], dtype="datetime64[D]")
+    for before in range(20):
+        for character in ("é", "日", "😀"):
+            fmt = "x" * before + character + "%F" + "y" * (before % 9)
+            expected = [horalux.format(datetime.date(2024, 3, 5), fmt, tz="UTC"), None,
+                        horalux.format(datetime.date(2024, 8, 15), fmt, tz="UTC")]
+            assert list(horalux.format_array(values, fmt, tz="UTC")) == expected
+
+
 def test_format_array_in_parts():
     # A large array is cut into parts that threads write at once: the whole is
     # what its slices written alone give, and an error in a later part is raised.
