@@ -127,7 +127,9 @@ bool IsDatabaseZoneName(const char* name) {
 
 bool LoadNamedZone(const char* name, NamedZone& zone) {
     if (name == nullptr) {
-        zone = TheLocalZone();
+        // Read again, as TZ says now, for each zone made.
+        LoadLocalZone(zone.rules);
+        FinishZone(zone);
         return true;
     }
     const bool loaded =

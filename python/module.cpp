@@ -91,10 +91,11 @@ int32_t FieldYear(int64_t year) {
 
 using Context = std::shared_ptr<horalux_context>;
 
-// A name given by the caller, or the process's own zone or locale. The library
-// reads the process's zone once; its locale is the one LC_TIME has when the
-// context is made, so the process's is keyed by that locale's name, and a
-// program that calls setlocale gets a context of the new one.
+// A name given by the caller, or the process's own zone or locale. The
+// process's zone is the one TZ named when its context was made, and is kept, as
+// Python's time module keeps it until time.tzset(); its locale is the one
+// LC_TIME has at each call, so the process's is keyed by that locale's name, and
+// a program that calls setlocale gets a context of the new one.
 struct ContextKey {
     std::string zone;
     std::string locale;
