@@ -152,6 +152,13 @@ const ZoneInForce* FindZoneAtLocalTime(const NamedZone& zone, const DateTimeValu
 
 bool FindLocalTimeAt(const NamedZone& named, int64_t seconds, uint16_t millisecond, DateTimeValue& local,
                      ZoneInForce& zone) {
+    // A zone of one offset (UTC above all) has one record for every instant.
+    if (named.fixed) {
+        if (DateTimeFromSeconds(seconds - named.always.biasSeconds, local) != 0) return false;
+        local.millisecond = millisecond;
+        zone = named.always;
+        return true;
+    }
     const zone::ZoneAt at = zone::FindZoneAt(named.rules, seconds);
     if (DateTimeFromSeconds(seconds + at.offset, local) != 0) return false;
     local.millisecond = millisecond;
