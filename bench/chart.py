@@ -177,7 +177,7 @@ def main():
     bulk = results.get("bulk")
     web = results.get("web")
     reading = results.get("reading")
-    sqlite = (results.get("library") or {}).get("sqlite")
+    sqlite = next((face for face in results.get("library") or [] if face.get("face") == "sqlite"), None)
     fig, grid = plt.subplots(5, 2, figsize=(14, 26))
     axes = grid.flatten()
     grouped_bars(axes[0], [s for s in NATIVE_SERIES if s[0] != "engine/own"], native_value("ns"),

@@ -117,7 +117,7 @@ def main():
               f"scan {scan:.3f} s", file=sys.stderr)
 
     result = {
-        "section": "sqlite",
+        "face": "sqlite",
         "rows": options.rows,
         "rounds": options.rounds,
         "seed": SEED,
@@ -128,7 +128,8 @@ def main():
         "cases": cases,
         "targets": [{"target": f"SQLite: `horalux()` no slower than `strftime()`, `{c['horalux_format']}`: "
                                f"time over the table × `strftime()`'s",
-                     "measured": c["horalux_x_strftime"], "limit": 1.0} for c in cases],
+                     "measured": c["horalux_x_strftime"], "limit": 1.0, "at_least": False, "note": ""}
+                    for c in cases],
     }
     with open(options.out, "w", encoding="utf-8") as f:
         json.dump(result, f, indent=1)

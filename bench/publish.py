@@ -13,7 +13,7 @@ def parts(results):
     current = None
     for block in results.strip().split("\n\n"):
         for name, start in (("native", "Native:"), ("wine", "Wine:"), ("bulk", "Bulk:"), ("reading", "Reading:"),
-                            ("library", "SQLite:"), ("web", "Web:"),
+                            ("library", "Library,"), ("web", "Web:"),
                             ("targets", "| Target ")):
             if block.startswith(start):
                 current = name

@@ -14,8 +14,10 @@ WEB_JSON          bench/web.mjs's times in headless Chromium: the playground's c
 READING_JSON      bench/reading.py's lines per second of horalux -f reading log times,
                   ISO 8601 and @SECONDS beside dconv, date and Python, and the core's
                   ns per line on the same lines
-LIBRARY_JSON      the library's faces, each by its "section": sqlite, bench/library_sqlite.py's
-                  times of horalux() beside SQLite's strftime() over a table
+LIBRARY_JSON      a face of the library beside what its language has, such as
+                  bench/library_python.py's values per second of horalux.format_array,
+                  pandas' Series.dt.strftime and a datetime.strftime loop, or
+                  bench/library_sqlite.py's time per row of SQLite's horalux() and strftime()
 
 The markdown goes to standard output; OUT_JSON gets everything that the chart and
 the README need.
@@ -56,19 +58,27 @@ READING_ROWS = [
     ("epoch", "`{example}` → `%F %T`"),
 ]
 
-# The SQLite rows: (case, label).
-SQLITE_ROWS = [
-    ("iso", "ISO 8601 date and time"),
-    ("ordinal", "day of the year and time"),
-    ("epoch", "seconds since 1970"),
-]
-
 READING_PROGRAMS = {
     "horalux": "`horalux -f -`",
     "dconv": "dateutils' `dconv`",
     "date": "GNU `date -f -`",
     "python": "Python: `strptime` + `strftime`",
 }
+
+# The library's SQLite rows: (case, label).
+LIBRARY_SQLITE_ROWS = [
+    ("iso", "ISO 8601 date and time"),
+    ("ordinal", "day of the year and time"),
+    ("epoch", "seconds since 1970"),
+]
+
+# The library's Python rows, in the order of the table.
+LIBRARY_PYTHON_ROWS = [
+    ("format_array", "`horalux.format_array(series, FORMAT)`, {processors} threads"),
+    ("format_array_one_processor", "the same held to one processor"),
+    ("pandas", "pandas `series.dt.strftime(FORMAT)`"),
+    ("strftime", "`[d.strftime(FORMAT) for d in datetimes]`"),
+]
 
 # The browser's cases by format, in the order of the table: (case prefix, label).
 WEB_ROWS = [
@@ -186,8 +196,7 @@ def main():
     bulk = load(sys.argv[6]) if len(sys.argv) >= 7 else None
     web = load(sys.argv[7]) if len(sys.argv) >= 8 else None
     reading = load(sys.argv[8]) if len(sys.argv) >= 9 else None
-    library = {section["section"]: section for section in map(load, sys.argv[9:])}
-    sqlite = library.get("sqlite")
+    library = [load(p) for p in sys.argv[9:]]
     times = native_times(gbench)
     counts = callgrind["cases"]
 
@@ -256,8 +265,6 @@ def main():
                     t["met"] = None
                     t["note"] = why
                 targets.append(t)
-    if sqlite is not None:
-        targets += [target(t["target"], t["measured"], t["limit"]) for t in sqlite["targets"]]
     for value in ["local", "utc"]:
         for fmt in ["short", "long"]:
             c = comparisons.get((f"call/{value}/{fmt}", f"wcsftime/{fmt}"))
@@ -269,6 +276,9 @@ def main():
         targets.append(target(f"Wine: whole call, UTC value, {fmt} format, × floor of a UTC value",
                               c["ratio"] if c else None, 1.05,
                               "" if fmt != "extended" else "no `wcsftime` equivalent; shown for completeness"))
+    for face in library:
+        for t in face["targets"]:
+            targets.append(target(t["target"], t["measured"], t["limit"], t.get("note", ""), t["at_least"]))
     if web is not None:
         cases = web["cases"]
         call = cases["call/default/now"]["ns"] / 1000
@@ -414,23 +424,45 @@ def main():
                      f"with `FormatDateTime`: the tool's work less its input, its decoding and encoding, and "
                      f"its output.")
         lines.append("")
-    if sqlite is not None:
-        lines.append(f"SQLite: {sqlite['rows']:,} texts of SQLite's own form (such as "
-                     f"`{sqlite['cases'][0]['example']}`) of the years {sqlite['years'][0]} to {sqlite['years'][1]} "
-                     f"(seed {sqlite['seed']}) in an in-memory table of SQLite {sqlite['sqlite']}, in Debian's "
-                     f"Python {sqlite['python']} with the extension loaded (bench/run's native build; load "
-                     f"{sqlite['load']}). Each query is `SELECT sum(length(F)) FROM dates`, F being "
-                     f"`horalux(t, FORMAT)`, `strftime(FORMAT, t)` or `t` alone (the scan, which calls no date "
-                     f"function); the best wall time of {sqlite['rounds']} rounds, the three in turn. Before "
-                     f"timing, horalux() and strftime() give the same text on every row.")
+    for face in library:
+        if face["face"] != "python":
+            continue
+        lines.append(f"Library, Python: {face['count']:,} random datetime64[ns] values of the years "
+                     f"{face['years'][0]} to {face['years'][1]} (seed {face['seed']}) in a pandas Series, written "
+                     f"through the long format `{face['format']}` in UTC and the C locale (such as "
+                     f"`{face['example']}`), with Debian's Python {face['python']}, NumPy {face['numpy']} and "
+                     f"pandas {face['pandas']} (load {env.get('load_library', '?')}); the strftime loop runs over "
+                     f"the same values made into datetime objects beforehand. Time: the best wall time of "
+                     f"{face['rounds']} rounds, each case in turn. Before timing, the three give the same text for "
+                     f"every value. `format_array` writes with as many threads as the machine has processors "
+                     f"({face['processors']}); held to one processor with `sched_setaffinity`, it shows what one "
+                     f"core does.")
+        lines.append("")
+        lines.append("| Case | seconds | values/s | × `format_array`'s time |")
+        lines.append("|---|--:|--:|--:|")
+        rows = {row["case"]: row for row in face["rows"]}
+        for case, label in LIBRARY_PYTHON_ROWS:
+            row = rows[case]
+            lines.append(f"| {label.format(processors=face['processors'])} | {row['seconds']:.3f} | "
+                         f"{fmt_rate(row['values_per_second'])} | {fmt_ratio(row['x_format_array'])} |")
+        lines.append("")
+    for face in library:
+        if face["face"] != "sqlite":
+            continue
+        lines.append(f"Library, SQLite: {face['rows']:,} texts of SQLite's own form (such as "
+                     f"`{face['cases'][0]['example']}`) of the years {face['years'][0]} to {face['years'][1]} "
+                     f"(seed {face['seed']}) in an in-memory table of SQLite {face['sqlite']}, with Debian's Python "
+                     f"{face['python']} and the extension loaded into its sqlite3 module (load {face['load']}). "
+                     f"Each query is `SELECT sum(length(F)) FROM dates`, F being `horalux(t, FORMAT)`, "
+                     f"`strftime(FORMAT, t)` or `t` alone (the scan, which calls no date function); the best wall "
+                     f"time of {face['rounds']} rounds, the three in turn. Before timing, horalux() and strftime() "
+                     f"give the same text for every row.")
         lines.append("")
         lines.append("| Case | Format | `horalux()` ns/row | `strftime()` ns/row | scan ns/row | × `strftime()` |")
         lines.append("|---|---|--:|--:|--:|--:|")
-        cases = {c["case"]: c for c in sqlite["cases"]}
-        for case, label in SQLITE_ROWS:
-            c = cases.get(case)
-            if c is None:
-                continue
+        cases = {c["case"]: c for c in face["cases"]}
+        for case, label in LIBRARY_SQLITE_ROWS:
+            c = cases[case]
             lines.append(f"| {label} | `{c['horalux_format']}` | {fmt_ns(c['horalux_ns_per_row'])} | "
                          f"{fmt_ns(c['strftime_ns_per_row'])} | {fmt_ns(c['scan_ns_per_row'])} | "
                          f"{fmt_ratio(c['horalux_x_strftime'])} |")

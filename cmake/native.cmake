@@ -126,6 +126,9 @@ endif()
 # The C interface, libhoralux.
 include(cmake/library.cmake)
 
+# The Python package over it.
+include(cmake/python.cmake)
+
 if(HORALUX_BENCH)
   include(cmake/bench.cmake)
 endif()

@@ -208,17 +208,15 @@ struct Utf16 {
                      const char16_t* what, horalux_error* error) {
         if (text == nullptr) return Missing(what, error);
         size_t n = 0;
-        while (text[n] != 0) {
-            if (n == TextCapacity - 1) {
-                char16_t message[MessageCapacity];
-                WriteTooLongText(what, message);
-                Fail(error, HORALUX_BAD_ARGUMENT, message);
-                return false;
-            }
-            buffer[n] = char16_t(text[n]);
-            ++n;
+        while (n < TextCapacity && text[n] != 0) ++n;
+        if (n == TextCapacity) {
+            char16_t message[MessageCapacity];
+            WriteTooLongText(what, message);
+            Fail(error, HORALUX_BAD_ARGUMENT, message);
+            return false;
         }
-        buffer[n] = 0;
+        // Copied as bytes: the caller's units are uint16_t, the core's char16_t.
+        std::memcpy(buffer, text, (n + 1) * sizeof(char16_t));
         units = buffer;
         return true;
     }
@@ -228,7 +226,7 @@ struct Utf16 {
     static horalux_status Give(const char16_t* units, size_t count, uint16_t* result, size_t capacity,
                                size_t* length, horalux_error* error) {
         if (result == nullptr || capacity < count + 1) return Utf8::TooSmall(count + 1, u"units", error, capacity);
-        for (size_t i = 0; i < count; ++i) result[i] = uint16_t(units[i]);
+        std::memcpy(result, units, count * sizeof(uint16_t));
         result[count] = 0;
         if (length != nullptr) *length = count;
         return HORALUX_OK;

@@ -145,11 +145,12 @@ HORALUX_API const char* horalux_version(void);
 
 /* Makes a context. `zone`: a zone of the time zone database ("Europe/Paris",
  * "UTC"), a POSIX TZ text ("CET-1CEST,M3.5.0,M10.5.0/3"), or NULL for the
- * process's own zone as the C library's localtime() takes it when the context
- * is made. `locale`: an installed locale ("fr_FR.UTF-8", "C"), or NULL for the
- * process's own LC_TIME locale when the context is made. The locale's names,
- * pictures and digits are read in its own character set. Returns NULL, with
- * the reason in `error` when one is given, when either cannot be used. */
+ * process's own zone as the C library's localtime() takes it (TZ, else
+ * /etc/localtime) when the context is made. `locale`: an installed locale
+ * ("fr_FR.UTF-8", "C"), or NULL for the process's own LC_TIME locale when the
+ * context is made. The locale's names, pictures and digits are read in its own
+ * character set. Returns NULL, with the reason in `error` when one is given,
+ * when either cannot be used. */
 HORALUX_API horalux_context* horalux_open(const char* zone, const char* locale, horalux_error* error);
 
 /* Frees a context that no call uses any more. NULL is allowed. */

@@ -87,22 +87,6 @@ int ReadLocalePicture(bool, uint32_t, char16_t* buffer, int capacity) {
     return 0;
 }
 
-// This platform opens no named locale, so every call is for the user locale.
-const NamedLocale* OpenNamedLocale(const char*) { return nullptr; }
-void CloseNamedLocale(const NamedLocale*) {}
-int ReadLocaleInfo(const NamedLocale*, uint32_t locale, uint32_t type, char16_t* buffer, int capacity) {
-    return ReadLocaleInfo(locale, type, buffer, capacity);
-}
-int FormatLocaleDate(const NamedLocale*, uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone,
-                     char16_t* buffer, int capacity) {
-    return FormatLocaleDate(flags, value, zone, buffer, capacity);
-}
-int FormatLocaleTime(const NamedLocale*, uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone,
-                     char16_t* buffer, int capacity) {
-    return FormatLocaleTime(flags, value, zone, buffer, capacity);
-}
-int ReadLocalePicture(const NamedLocale*, bool time, uint32_t flags, char16_t* buffer, int capacity) {
-    return ReadLocalePicture(time, flags, buffer, capacity);
-}
-
 }  // namespace horalux::platform
+
+#include "platform/single_locale.h"

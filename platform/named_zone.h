@@ -22,8 +22,8 @@ struct NamedZone {
 
 // Reads the zone `name`: a zone of the time zone database ("Europe/Paris",
 // "UTC"), whose file is read from /usr/share/zoneinfo, or a POSIX TZ text;
-// nullptr for the process's local zone, as the tool takes it from TZ. False
-// when the name is neither.
+// nullptr for the process's local zone, as the tool takes it from TZ, read as
+// TZ stands now. False when the name is neither.
 bool LoadNamedZone(const char* name, NamedZone& zone);
 
 // FindZoneAtLocalTime and FindLocalTimeAt of platform/zone.h, in `zone`.

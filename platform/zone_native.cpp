@@ -127,7 +127,9 @@ bool IsDatabaseZoneName(const char* name) {
 
 bool LoadNamedZone(const char* name, NamedZone& zone) {
     if (name == nullptr) {
-        zone = TheLocalZone();
+        // Read again, as TZ says now, for each zone made.
+        LoadLocalZone(zone.rules);
+        FinishZone(zone);
         return true;
     }
     const bool loaded =
@@ -150,6 +152,13 @@ const ZoneInForce* FindZoneAtLocalTime(const NamedZone& zone, const DateTimeValu
 
 bool FindLocalTimeAt(const NamedZone& named, int64_t seconds, uint16_t millisecond, DateTimeValue& local,
                      ZoneInForce& zone) {
+    // A zone of one offset (UTC above all) has one record for every instant.
+    if (named.fixed) {
+        if (DateTimeFromSeconds(seconds - named.always.biasSeconds, local) != 0) return false;
+        local.millisecond = millisecond;
+        zone = named.always;
+        return true;
+    }
     const zone::ZoneAt at = zone::FindZoneAt(named.rules, seconds);
     if (DateTimeFromSeconds(seconds + at.offset, local) != 0) return false;
     local.millisecond = millisecond;
