@@ -5,7 +5,7 @@ the extension loaded into its sqlite3 module.
 
 usage: library_sqlite.py --extension horalux.so --out JSON [--rows N] [--rounds N]
 
-  --extension  the extension to measure (bench/run builds build/bench-native/horalux.so)
+  --extension  the extension to measure (bench/run builds build/bench-native/sqlite/horalux.so)
   --out        the JSON results, for bench/report.py
   --rows       rows of the table (1,000,000)
   --rounds     timed runs of each query (7); the best counts

@@ -5,7 +5,11 @@
 find_path(HORALUX_SQLITE_INCLUDE_DIR sqlite3ext.h REQUIRED DOC "SQLite's extension header (libsqlite3-dev)")
 
 add_library(horalux_sqlite MODULE sqlite/extension.cpp)
+# In a folder of its own in the build, where Python, which also finds an
+# extension module horalux.so in the current folder, does not take it for the
+# package horalux.
 set_target_properties(horalux_sqlite PROPERTIES OUTPUT_NAME horalux PREFIX "" SUFFIX ".so"
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sqlite
                       LINK_DEPENDS ${PROJECT_SOURCE_DIR}/sqlite/extension.map)
 # The core's own tables tell which conversions of an input format give the year.
 target_include_directories(horalux_sqlite PRIVATE ${HORALUX_SQLITE_INCLUDE_DIR} include ${PROJECT_SOURCE_DIR})
