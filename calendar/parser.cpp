@@ -305,6 +305,11 @@ int32_t ReadArgumentText(const char16_t* text, DateTimeValue& value, int32_t& ut
     return 0;
 }
 
+bool ReadsTheClock(const char16_t* text) {
+    const char16_t first = *SkipWhiteSpace(text);
+    return first == u'*' || first == u'+' || first == u'-';
+}
+
 int32_t ReadDateTimeText(const char16_t* text, DateTimeValue& value, int32_t& utc, ArgumentError& error,
                          const ClockReading* clock) {
     const char16_t* p = SkipWhiteSpace(text);

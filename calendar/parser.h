@@ -52,6 +52,11 @@ constexpr int32_t ArgumentFailed = -1;
 int32_t ReadArgumentText(const char16_t* text, DateTimeValue& value, int32_t& utc, const char16_t*& format,
                          ArgumentError& error, const ClockReading* clock = nullptr);
 
+// Whether the date-time at the start of `text` (after white space) may be read
+// from the clock: now ('*'), or a day offset ('+' or '-'). Any other is read
+// without it, so a front end that reads the clock itself can leave it unread.
+bool ReadsTheClock(const char16_t* text);
+
 // Reads a text that holds a date-time alone, with white space around it. Returns
 // 0, or ArgumentFailed with the error described.
 int32_t ReadDateTimeText(const char16_t* text, DateTimeValue& value, int32_t& utc, ArgumentError& error,

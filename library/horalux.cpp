@@ -285,6 +285,16 @@ void ReadNow(const horalux_context& context, Now& now) {
                               now.clock.local, now.zone);
 }
 
+// The moment now for a date-time text that reads the clock (now, a day
+// offset); nullptr, and the clock unread, for any other.
+const Now* NowFor(const horalux_context& context, const char16_t* text, Now& now) {
+    if (!ReadsTheClock(text)) return nullptr;
+    ReadNow(context, now);
+    return &now;
+}
+
+const ClockReading* ClockOf(const Now* now) { return now != nullptr ? &now->clock : nullptr; }
+
 bool SameMoment(const DateTimeValue& a, const DateTimeValue& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
            a.second == b.second && a.millisecond == b.millisecond;
@@ -413,7 +423,7 @@ struct TextMoment {
     int32_t utc;
 };
 
-int32_t ReadText(const char16_t* text, const Now& now, TextMoment& moment, ArgumentError& fault) {
+int32_t ReadText(const char16_t* text, const Now* now, TextMoment& moment, ArgumentError& fault) {
     moment = TextMoment{};
     int32_t code = ReadEpochInstant(text, moment.seconds, moment.millisecond, fault);
     if (code == 0) {
@@ -421,7 +431,7 @@ int32_t ReadText(const char16_t* text, const Now& now, TextMoment& moment, Argum
         return 0;
     }
     if (code != NoEpochSeconds) return code;
-    return ReadDateTimeText(text, moment.value, moment.utc, fault, &now.clock);
+    return ReadDateTimeText(text, moment.value, moment.utc, fault, ClockOf(now));
 }
 
 template <typename Face>
@@ -437,8 +447,8 @@ horalux_status WriteTextCall(const horalux_context* context, const typename Face
     if (!Face::Take(textIn, text, t, u"the date-time", error) || !Face::Take(formatText, format, f, u"the format", error)) {
         return HORALUX_BAD_ARGUMENT;
     }
-    Now now;
-    ReadNow(*context, now);
+    Now clock;
+    const Now* now = NowFor(*context, t, clock);
     TextMoment moment;
     ArgumentError fault;
     if (ReadText(t, now, moment, fault) != 0) {
@@ -447,7 +457,7 @@ horalux_status WriteTextCall(const horalux_context* context, const typename Face
     if (moment.instant) {
         return WriteInstant<Face>(*context, moment.seconds, moment.millisecond, f, result, capacity, length, error);
     }
-    return WriteValue<Face>(*context, moment.value, moment.utc, &now, f, result, capacity, length, error);
+    return WriteValue<Face>(*context, moment.value, moment.utc, now, f, result, capacity, length, error);
 }
 
 template <typename Face>
@@ -458,16 +468,16 @@ horalux_status CallCall(const horalux_context* context, const typename Face::Uni
     char16_t argument[TextCapacity];
     const char16_t* a = nullptr;
     if (!Face::Take(argumentText, argument, a, u"the argument text", error)) return HORALUX_BAD_ARGUMENT;
-    Now now;
-    ReadNow(*context, now);
+    Now clock;
+    const Now* now = NowFor(*context, a, clock);
     DateTimeValue value = {};
     int32_t utc = 0;
     const char16_t* format = nullptr;
     ArgumentError fault;
-    if (ReadArgumentText(a, value, utc, format, fault, &now.clock) != 0) {
+    if (ReadArgumentText(a, value, utc, format, fault, ClockOf(now)) != 0) {
         return FailReading<Face>(error, HORALUX_BAD_TEXT, fault, {Echo{a, HORALUX_AT_TEXT, 0}});
     }
-    return WriteValue<Face>(*context, value, utc, &now, format, result, capacity, length, error);
+    return WriteValue<Face>(*context, value, utc, now, format, result, capacity, length, error);
 }
 
 // The moment of an instant, with its local time and offset in the context's zone.
@@ -487,13 +497,13 @@ horalux_status GiveInstant(const horalux_context& context, int64_t seconds, uint
 // The moment of a value read: a UTC one is an instant; a local one is taken in
 // the context's zone, where it must not be skipped.
 template <typename Face>
-horalux_status GiveValue(const horalux_context& context, const DateTimeValue& value, int32_t utc, const Now& now,
+horalux_status GiveValue(const horalux_context& context, const DateTimeValue& value, int32_t utc, const Now* now,
                          horalux_moment& moment, horalux_error* error) {
     if (utc != 0) return GiveInstant(context, SecondsOfDateTime(value), value.millisecond, moment, error);
     platform::ZoneInForce found;
-    const platform::ZoneInForce* zone = SameMoment(value, now.clock.local) ? &now.zone
-                                                                            : platform::FindZoneAtLocalTime(
-                                                                                  context.zone, value, found);
+    const platform::ZoneInForce* zone = now != nullptr && SameMoment(value, now->clock.local)
+                                            ? &now->zone
+                                            : platform::FindZoneAtLocalTime(context.zone, value, found);
     if (zone == nullptr) {
         const ArgumentError fault{
             0, Message::SkippedLocalTime, {value.year, value.month, value.day, value.hour, value.minute}, nullptr,
@@ -519,8 +529,10 @@ horalux_status ReadCall(const horalux_context* context, const typename Face::Uni
     char16_t text[TextCapacity];
     const char16_t* t = nullptr;
     if (!Face::Take(textIn, text, t, u"the text", error)) return HORALUX_BAD_ARGUMENT;
-    Now now;
-    ReadNow(*context, now);
+    // Input formats take the fields a text leaves out from the clock.
+    Now clock;
+    const Now* now = count > 0 ? &clock : NowFor(*context, t, clock);
+    if (count > 0) ReadNow(*context, clock);
     ArgumentError fault;
     if (count == 0) {
         TextMoment read;
@@ -551,7 +563,7 @@ horalux_status ReadCall(const horalux_context* context, const typename Face::Uni
         Face::Take(formats[i], format, f, u"the input format", nullptr);
         ReadMoment read = {};
         ArgumentError attempt;
-        if (ReadWithFormat(t, f, context->names, now.clock, read, attempt) == 0) {
+        if (ReadWithFormat(t, f, context->names, clock.clock, read, attempt) == 0) {
             if (read.utc != 0) return GiveInstant(*context, read.seconds, read.value.millisecond, *moment, error);
             return GiveValue<Face>(*context, read.value, 0, now, *moment, error);
         }

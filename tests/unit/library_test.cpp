@@ -125,6 +125,12 @@ TEST(Library, WritesEachKindOfMomentWithTheZoneInForceAtIt) {
         {{Kind::Text, "Asia/Kolkata", 0, 0, NoFields, "2024-065 08:00Z", "%F %T %z"}, "2024-03-05 08:00:00 +0000"},
         {{Kind::Text, "Asia/Kolkata", 0, 0, NoFields, " @1709645100.25 ", "%F %T.%L %z"},
          "2024-03-05 18:55:00.250 +0530"},
+        // Now and day offsets, from the test platform's clock (18:05:09.250 UTC
+        // on 2024-03-05), in the context's zone.
+        {{Kind::Text, "Asia/Kolkata", 0, 0, NoFields, "*", "%F %T.%L %z"}, "2024-03-05 23:35:09.250 +0530"},
+        {{Kind::Text, "Asia/Kolkata", 0, 0, NoFields, " **", "%F %T %z"}, "2024-03-05 18:05:09 +0000"},
+        {{Kind::Call, "Asia/Kolkata", 0, 0, NoFields, "+1 12:00,%F %T %z", nullptr}, "2024-03-06 12:00:00 +0530"},
+        {{Kind::Call, "America/St_Johns", 0, 0, NoFields, "-1,%F %T %z", nullptr}, "2024-03-04 00:00:00 -0330"},
         // The whole argument of the plug-in, with the tool's zone rule.
         {{Kind::Call, "Europe/Paris", 0, 0, NoFields, "2024-03-05 13:45,%A %?d %B %OY %z", nullptr},
          "Tuesday 05th March MMXXIV +0100"},
