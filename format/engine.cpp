@@ -236,7 +236,13 @@ void FormatSpecifier(WalkState& walk, const DateTimeValue& value, FormatContext&
 void SpecifierWriter::PutSigned64(int64_t value) {
     WideNumberText number;
     MakeWideNumberText(value, number);
-    for (size_t i = 0; i < number.length; ++i) Put(number.units[i]);
+    if (length + number.length >= SpecifierCapacity) {
+        for (size_t i = 0; i < number.length; ++i) Put(number.units[i]);
+        return;
+    }
+    for (size_t i = 0; i < number.length; ++i) text[length + i] = number.units[i];
+    length += number.length;
+    text[length] = 0;
 }
 
 int SpecifierWriter::Room() const { return int(SpecifierCapacity - length); }

@@ -387,11 +387,11 @@ horalux_status TakeFields(const horalux_fields& fields, DateTimeValue& value, ho
     if (fields.nanosecond < 0 || fields.nanosecond > 999999999) {
         return FailRange(error, u"Nanoseconds", 0, 999999999, fields.nanosecond);
     }
-    DateFromDayNumber(DayNumberFromDate(uint32_t(fields.year), uint32_t(fields.month), uint32_t(fields.day)), value);
-    value.hour = uint16_t(fields.hour);
-    value.minute = uint16_t(fields.minute);
-    value.second = uint16_t(fields.second);
-    value.millisecond = uint16_t(fields.nanosecond / 1000000);
+    // Day numbers count from a Sunday: the remainder by 7 is the day of the week.
+    const int32_t dayNumber = DayNumberFromDate(uint32_t(fields.year), uint32_t(fields.month), uint32_t(fields.day));
+    value = DateTimeValue{uint16_t(fields.year),   uint16_t(fields.month),  uint16_t(dayNumber % 7),
+                          uint16_t(fields.day),    uint16_t(fields.hour),   uint16_t(fields.minute),
+                          uint16_t(fields.second), uint16_t(fields.nanosecond / 1000000)};
     return HORALUX_OK;
 }
 

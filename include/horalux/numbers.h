@@ -78,15 +78,25 @@ struct WideNumberText {
 inline void MakeWideNumberText(int64_t value, WideNumberText& number) {
     // The magnitude is taken in unsigned arithmetic so that INT64_MIN has one too.
     uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-    char16_t digits[20];
+    // Nine digits at a time below the top ones, each group in 32 bits.
+    constexpr uint32_t Group = 1000000000;
+    uint32_t groups[3];
     size_t count = 0;
-    do {
-        digits[count++] = char16_t(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    while (magnitude >= Group) {
+        groups[count++] = uint32_t(magnitude % Group);
+        magnitude /= Group;
+    }
     number.length = 0;
     if (value < 0) number.units[number.length++] = u'-';
-    while (count > 0) number.units[number.length++] = digits[--count];
+    const uint32_t top = uint32_t(magnitude);
+    WriteDigitsBefore(number.units + number.length + DecimalDigits(top), top);
+    number.length += DecimalDigits(top);
+    while (count > 0) {
+        char16_t* const group = number.units + number.length;
+        for (size_t i = 0; i < 9; ++i) group[i] = u'0';
+        WriteDigitsBefore(group + 9, groups[--count]);
+        number.length += 9;
+    }
 }
 
 }  // namespace horalux
