@@ -16,8 +16,9 @@ def parts(results):
                             ("library", "Library,"), ("web", "Web:"),
                             ("targets", "| Target ")):
             if block.startswith(start):
+                # A part may begin more than once: the library's Python and SQLite tables.
                 current = name
-                named[name] = []
+                named.setdefault(name, [])
         if current is None:
             sys.exit(f"publish.py: a part of the results before any known one: {block[:40]!r}")
         named[current].append(block)
