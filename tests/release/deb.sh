@@ -103,7 +103,7 @@ $files"
   control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed -n 's|^\./\(.\)|\1|p' | sort | tr '\n' ' ')
   [ "$control" = "${controls[$package]} " ] || fail "$package: control files: $control"
 done
-dpkg-deb -I "${debs[1]}" triggers | grep -qx 'activate-noawait ldconfig' || fail "libhoralux1 activates no ldconfig"
+dpkg-deb -I "${debs[1]}" triggers | grep -x 'activate-noawait ldconfig' >/dev/null || fail "libhoralux1 activates no ldconfig"
 shlibs=$(dpkg-deb -I "${debs[1]}" shlibs)
 [ "$shlibs" = "libhoralux 1 libhoralux1 (>= $version)" ] || fail "libhoralux1's shlibs: $shlibs"
 
@@ -123,8 +123,10 @@ for package in "${packages[@]}"; do
 done
 page=$(man -w horalux 2>/dev/null)
 [ "$page" = /usr/share/man/man1/horalux.1.gz ] || fail "man -w horalux found '$page'"
-# /lib is /usr/lib on a merged system, where the cache may name either.
-ldconfig -p | grep -qE "libhoralux\.so\.1 .*=> (/usr)?/lib/$multiarch/libhoralux\.so\.1\$" ||
+# /lib is /usr/lib on a merged system, where the cache may name either. Under
+# pipefail, grep reads the whole list: with -q it would stop at the first match
+# and the list's writer could die of SIGPIPE, failing the pipeline.
+ldconfig -p | grep -E "libhoralux\.so\.1 .*=> (/usr)?/lib/$multiarch/libhoralux\.so\.1\$" >/dev/null ||
   fail "ldconfig does not know libhoralux.so.1"
 "$here/abi.sh" "$version" "$here/abi_test.c" || fail "abi.sh failed against /usr"
 loaded=$(sqlite3 -batch -init /dev/null :memory: '.load horalux' "SELECT horalux('2024-W01-3T14:05Z', '%F %A %#Q')" 2>&1)
@@ -146,6 +148,6 @@ for package in "${packages[@]}"; do
     [ ! -e "$path" ] || fail "$path is left after the purge"
   done
 done
-! ldconfig -p | grep -q 'libhoralux\.so\.1 ' || fail "ldconfig still knows libhoralux.so.1 after the purge"
+! ldconfig -p | grep 'libhoralux\.so\.1 ' >/dev/null || fail "ldconfig still knows libhoralux.so.1 after the purge"
 [ $status -eq 0 ] && echo "deb.sh: ${packages[*]} built, installed, run and purged"
 exit $status

@@ -46,7 +46,7 @@ for text in '^\.TH HORALUX 1 ' '^\.SH NAME' '^horalux \\- ' '^\.SH SYNOPSIS' '^\
   grep -q -- "$text" <<<"$source" || fail "manual page lacks $text"
 done
 # The order in which the tool chooses the locale of names, as the page says it.
-MANWIDTH=200 man -l "$page" 2>/dev/null | tr -s ' \n' ' ' | grep -q 'LC_ALL when set, else LC_TIME, else LANG' ||
+MANWIDTH=200 man -l "$page" 2>/dev/null | tr -s ' \n' ' ' | grep 'LC_ALL when set, else LC_TIME, else LANG' >/dev/null ||
   fail "manual page does not say which locale the names come from"
 # The markers around the reference's generated tables are not text.
 ! grep -q -e '<!--' -e '\-\->' <<<"$source" || fail "manual page shows an HTML comment"
