@@ -212,12 +212,11 @@ void ReportError(sqlite3_context* sql, const char* function, const horalux_error
 // A text argument, or nullptr for NULL; a text that holds a NUL character ends
 // the call with an error, since the library would read only up to it.
 const char* TextArgument(sqlite3_context* sql, sqlite3_value* value, const char* function, const char* name,
-                         bool& refused, size_t* length = nullptr) {
+                         bool& refused) {
     refused = false;
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     if (text == nullptr) return nullptr;
     const size_t bytes = static_cast<size_t>(sqlite3_value_bytes(value));
-    if (length != nullptr) *length = bytes;
     if (std::strlen(text) != bytes) {
         char report[ReportBytes];
         std::snprintf(report, sizeof report, "%s: the %s holds a NUL character", function, name);
@@ -226,40 +225,6 @@ const char* TextArgument(sqlite3_context* sql, sqlite3_value* value, const char*
         return nullptr;
     }
     return text;
-}
-
-// Reads `count` decimal digits.
-bool ReadDigits(const char* text, int count, int32_t& number) {
-    number = 0;
-    for (int i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        number = number * 10 + (text[i] - '0');
-    }
-    return true;
-}
-
-// SQLite's own date-times, as date(), datetime() and strftime() with
-// '%Y-%m-%d %H:%M:%f' write them ("2024-03-05", "2024-03-05 13:05:09",
-// "2024-03-05 13:05:09.250"), as the fields of a local time, which is what the
-// language reads them as: the commonest text of a table goes to the library
-// without being read as a text. The library checks the fields.
-bool ReadSqliteDateTime(const char* text, size_t length, horalux_fields& fields) {
-    fields = horalux_fields{};
-    if (length != 10 && length != 19 && length != 23) return false;
-    if (!ReadDigits(text, 4, fields.year) || text[4] != '-' || !ReadDigits(text + 5, 2, fields.month) ||
-        text[7] != '-' || !ReadDigits(text + 8, 2, fields.day)) {
-        return false;
-    }
-    if (length == 10) return true;
-    if (text[10] != ' ' || !ReadDigits(text + 11, 2, fields.hour) || text[13] != ':' ||
-        !ReadDigits(text + 14, 2, fields.minute) || text[16] != ':' || !ReadDigits(text + 17, 2, fields.second)) {
-        return false;
-    }
-    if (length == 19) return true;
-    int32_t millisecond = 0;
-    if (text[19] != '.' || !ReadDigits(text + 20, 3, millisecond)) return false;
-    fields.nanosecond = millisecond * 1000000;
-    return true;
 }
 
 // Seconds since 1970 with a fraction, rounded to the millisecond as SQLite's
@@ -309,21 +274,13 @@ void WriteFunction(sqlite3_context* sql, int, sqlite3_value** arguments) {
         SplitSeconds(sqlite3_value_double(arguments[0]), seconds, nanoseconds);
         status = horalux_write_instant(context, seconds, nanoseconds, format, result, sizeof result, &length, &error);
     } else {
-        size_t bytes = 0;
-        text = TextArgument(sql, arguments[0], Function, "date-time", refused, &bytes);
+        text = TextArgument(sql, arguments[0], Function, "date-time", refused);
         if (refused) return;
         if (TextReadsClock(text, false)) {
             ReportClock(sql, Function, false);
             return;
         }
-        // Any error is the text's, as the library reads it.
-        horalux_fields fields;
-        status = ReadSqliteDateTime(text, bytes, fields)
-                     ? horalux_write_fields(context, &fields, format, result, sizeof result, &length, &error)
-                     : HORALUX_BAD_TEXT;
-        if (status != HORALUX_OK) {
-            status = horalux_write_text(context, text, format, result, sizeof result, &length, &error);
-        }
+        status = horalux_write_text(context, text, format, result, sizeof result, &length, &error);
         if (status == HORALUX_OK && TextReadsClock(text, true)) {
             ReportClock(sql, Function, false);
             return;
