@@ -131,6 +131,13 @@ constexpr int64_t SecondsOfDateTime(const DateTimeValue& value) {
     return days * SecondsPerDay + int64_t(value.hour) * 3600 + int64_t(value.minute) * 60 + value.second;
 }
 
+// SameMoment tells whether two values name the same date and time to the
+// millisecond; the day of the week, which follows from the date, is not compared.
+constexpr bool SameMoment(const DateTimeValue& a, const DateTimeValue& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second && a.millisecond == b.millisecond;
+}
+
 // DateTimeFromSeconds sets `out` to the date and time of day, day of week
 // included and millisecond 0, of `seconds` since 1970-01-01 00:00:00 and returns 0;
 // outside the years 1601 to 9999 it returns -1 and leaves `out` untouched.

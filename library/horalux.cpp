@@ -295,11 +295,6 @@ const Now* NowFor(const horalux_context& context, const char16_t* text, Now& now
 
 const ClockReading* ClockOf(const Now* now) { return now != nullptr ? &now->clock : nullptr; }
 
-bool SameMoment(const DateTimeValue& a, const DateTimeValue& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-           a.second == b.second && a.millisecond == b.millisecond;
-}
-
 // Writes `value` through `format` with `zone` in force, or in UTC.
 template <typename Face>
 horalux_status WriteInZone(const horalux_context& context, const DateTimeValue& value, int32_t utc,

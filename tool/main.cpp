@@ -224,11 +224,6 @@ void ReadClock() {
     platform::FindLocalTimeAt(SecondsOfDateTime(clock.utc), clock.utc.millisecond, clock.local, zoneNow);
 }
 
-bool SameMoment(const DateTimeValue& a, const DateTimeValue& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-           a.second == b.second && a.millisecond == b.millisecond;
-}
-
 // Writes `value` through the format string `formatText` with `zone` in force, or
 // in UTC (`utc` 1, no zone). A result that would not fit whole is an error.
 bool WriteInZone(const DateTimeValue& value, int32_t utc, const platform::ZoneInForce* zone,
