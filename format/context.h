@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "format/items.h"
 #include "horalux/numbers.h"
 #include "horalux/platform.h"
 #include "horalux/types.h"
@@ -18,6 +19,7 @@ namespace horalux {
 // and a call that needs neither makes no platform call at all.
 struct FormatContext {
     int32_t utc;         // 1 when the value is UTC
+    uint32_t nanosecond;  // of the value's second; its first three digits are its millisecond
     // The zone in force at the value, when the front end has found it; nullptr
     // to read the zone in force now. Always nullptr under utc.
     const platform::ZoneInForce* givenZone;
@@ -38,9 +40,9 @@ struct FormatContext {
 
 // Starts the context of a call: nothing read yet. `zone` is the zone the front
 // end found in force at a local value, or nullptr; `locale` the named locale of
-// the call, or nullptr.
+// the call, or nullptr; `nanosecond` the value's nanosecond of its second.
 void StartFormatContext(int32_t utc, const platform::ZoneInForce* zone, const platform::NamedLocale* locale,
-                        FormatContext& context);
+                        uint32_t nanosecond, FormatContext& context);
 
 // The context with its zone fields read.
 const FormatContext& WithZone(FormatContext& context);
@@ -103,11 +105,11 @@ struct ConversionOutcome {
 // Under # and E, %a then cuts the text it has read.
 bool FindLocaleName(char16_t conversion, bool english, const DateTimeValue& value, uint32_t& locale, uint32_t& type);
 
-// Writes the text of the conversion character `conversion` into the empty
-// specifier buffer. Returns false when the character has no conversion of this
-// table (the engine's own conversions and the fallback). Every conversion of this
-// table allows a padding clause.
-bool RunConversion(char16_t conversion, bool alternate, bool english, const DateTimeValue& value,
-                   FormatContext& context, SpecifierWriter& out, ConversionOutcome& outcome);
+// Writes the text of the conversion specifier `item` into the empty specifier
+// buffer. Returns false when its character has no conversion of this table (the
+// engine's own conversions and the fallback). Every conversion of this table
+// allows a padding clause.
+bool RunConversion(const FormatItem& item, const DateTimeValue& value, FormatContext& context, SpecifierWriter& out,
+                   ConversionOutcome& outcome);
 
 }  // namespace horalux

@@ -4,6 +4,7 @@
 
 #include "calendar/calendar.h"
 #include "format/composites.h"
+#include "format/flags.h"
 #include "format/numeric.h"
 #include "horalux/platform.h"
 #include "horalux/text.h"
@@ -100,13 +101,46 @@ int64_t SecondsSince1970(const DateTimeValue& value, int64_t zoneBiasSeconds) {
     return SecondsOfDateTime(value) + zoneBiasSeconds;
 }
 
-// "+hhmm" east of Greenwich and at UTC, "-hhmm" west of it; the bias counts
-// minutes west.
-void PutZoneOffset(int32_t zoneBias, SpecifierWriter& out) {
+// "+hhmm" east of Greenwich and at UTC, "-hhmm" west of it, or with a colon
+// "+hh:mm"; the bias counts minutes west.
+void PutZoneOffset(int32_t zoneBias, bool colon, SpecifierWriter& out) {
     out.Put(zoneBias > 0 ? u'-' : u'+');
     const uint32_t minutes = uint32_t(zoneBias < 0 ? -int64_t(zoneBias) : int64_t(zoneBias));
     out.PutNumber(minutes / 60, 2);
+    if (colon) out.Put(u':');
     out.PutNumber(minutes % 60, 2);
+}
+
+// The units of a fraction of `digits` digits in a second, and in a nanosecond's
+// count: 10^digits and 10^(9 - digits).
+constexpr uint32_t FractionUnits(uint8_t digits) {
+    uint32_t units = 1;
+    for (uint8_t i = 0; i < digits; ++i) units *= 10;
+    return units;
+}
+
+// Seconds since 1970 and their fraction as one signed number of the fraction's
+// unit, rounded down as the seconds are: -0.75 s is -750 in milliseconds. The
+// number may pass 64 bits (nanoseconds of the year 9999), so it is written as
+// its seconds' digits followed by those of the fraction.
+void PutEpochWithFraction(int64_t seconds, uint32_t nanosecond, uint8_t digits, SpecifierWriter& out) {
+    const uint32_t units = FractionUnits(digits);                       // [1000, 10^9]
+    uint32_t fraction = nanosecond / (1000000000u / units);              // [0, units)
+    uint64_t whole = seconds < 0 ? uint64_t(0) - uint64_t(seconds) : uint64_t(seconds);
+    if (seconds < 0) {
+        out.Put(u'-');
+        // -(whole - fraction / units): the fraction borrows a second from the whole.
+        if (fraction != 0) {
+            whole -= 1;
+            fraction = units - fraction;
+        }
+    }
+    if (whole == 0) {
+        out.PutNumber(fraction);
+        return;
+    }
+    out.PutSigned64(int64_t(whole));
+    out.PutNumber(fraction, digits);
 }
 
 // The military letter of a whole-hour offset from UTC-12 to UTC+12, "-" for any
@@ -147,8 +181,12 @@ bool FindLocaleName(char16_t conversion, bool english, const DateTimeValue& valu
     }
 }
 
-bool RunConversion(char16_t conversion, bool alternate, bool english, const DateTimeValue& value,
-                   FormatContext& context, SpecifierWriter& out, ConversionOutcome& outcome) {
+bool RunConversion(const FormatItem& item, const DateTimeValue& value, FormatContext& context, SpecifierWriter& out,
+                   ConversionOutcome& outcome) {
+    const char16_t conversion = item.conversion;
+    const bool alternate = (item.flags & AlternateFlag) != 0;
+    const bool english = (item.flags & EnglishFlag) != 0;
+    if (item.role == ConversionRole::Engine || item.role == ConversionRole::Plain) return false;
     if (const NumericConversion* numeric = FindNumericConversion(conversion)) {
         const uint32_t number = NumberOf(numeric->field, value);
         const NumberPattern pattern = alternate ? numeric->alternatePattern : numeric->pattern;
@@ -179,6 +217,10 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
     switch (conversion) {
         case u's': {
             const int64_t seconds = SecondsSince1970(value, WithZone(context).zoneBiasSeconds);
+            if (item.fraction != 0) {
+                PutEpochWithFraction(seconds, context.nanosecond, item.fraction, out);
+                return true;
+            }
             out.PutSigned64(seconds);
             // The ordinal suffix follows the digits as written: -1 is "-1st".
             const uint64_t magnitude = seconds < 0 ? uint64_t(0) - uint64_t(seconds) : uint64_t(seconds);
@@ -213,7 +255,17 @@ bool RunConversion(char16_t conversion, bool alternate, bool english, const Date
             out.Commit(platform::FormatLocaleTime(context.locale, 0, value, context.givenZone, out.End(),
                                                   out.Room()));
             return true;
-        case u'z': PutZoneOffset(WithZone(context).zoneBias, out); return true;
+        case u'z': PutZoneOffset(WithZone(context).zoneBias, (item.flags & ColonFlag) != 0, out); return true;
+        case u'f': {
+            // Only the faces' language has %f: the microseconds, or under # the
+            // nanoseconds.
+            const uint32_t number = alternate ? context.nanosecond : context.nanosecond / 1000;
+            out.PutNumber(number, item.fraction);
+            outcome.numeric = true;
+            outcome.lastNumber = number;
+            outcome.romanValue = 0;
+            return true;
+        }
         case u'Z':
             if (alternate) {
                 PutMilitaryZoneLetter(WithZone(context), out);

@@ -8,6 +8,7 @@
 #include "format/context.h"
 #include "format/escapes.h"
 #include "format/flags.h"
+#include "format/items.h"
 #include "format/numeric.h"
 #include "format/padding.h"
 #include "format/roman.h"
@@ -143,15 +144,6 @@ uint64_t AppendSpecifierText(char16_t* result, uint64_t n, const char16_t* text,
     return PutResultUnits(result, n, text, count, cut);
 }
 
-// Where the walk over the format string stands: the scan position, the result's
-// length, the last number of a numeric conversion, and whether text was dropped.
-struct WalkState {
-    const char16_t* scan;
-    uint64_t n;
-    uint32_t lastNumber;
-    bool cut;
-};
-
 void ReplaceDigits(char16_t* text, const char16_t* nativeDigits) {
     for (; *text != 0; ++text) {
         if (IsAsciiDigit(*text)) *text = nativeDigits[*text - u'0'];
@@ -163,22 +155,23 @@ void ChangeCase(char16_t* text, bool upper) {
 }
 
 // The engine's own conversions: %%, %@, %n, %t and the fallback, which writes the
-// character itself. Returns whether a padding clause may follow.
-bool RunEngineConversion(char16_t conversion, const DateTimeValue& value, SpecifierWriter& out) {
+// character itself.
+void RunEngineConversion(char16_t conversion, const DateTimeValue& value, SpecifierWriter& out) {
     switch (conversion) {
-        case u'%': out.Put(u'%'); return true;
-        case u'@': out.Put(WeekdayLetters[value.dayOfWeek % 7]); return true;
-        case u'n': out.Put(u'\n'); return false;
-        case u't': out.Put(u'\t'); return false;
-        default: out.Put(conversion); return false;
+        case u'%': out.Put(u'%'); return;
+        case u'@': out.Put(WeekdayLetters[value.dayOfWeek % 7]); return;
+        case u'n': out.Put(u'\n'); return;
+        case u't': out.Put(u'\t'); return;
+        default: out.Put(conversion); return;
     }
 }
 
 // The steps after the conversion, in their order: Roman numeral and ordinal suffix
 // of a numeric conversion, native digits, case, padding clause. Returns the length
 // of the text they leave.
-size_t PostProcess(char16_t* specifier, uint8_t flags, const ConversionOutcome& outcome, bool clauseAllowed,
-                   FormatContext& context, const char16_t*& scan) {
+size_t PostProcess(char16_t* specifier, const FormatItem& item, const ConversionOutcome& outcome,
+                   FormatContext& context) {
+    const uint8_t flags = item.flags;
     if (outcome.numeric) {
         if ((flags & RomanFlag) != 0 && outcome.romanValue != 0) {
             WriteRomanNumeral(outcome.romanValue, specifier, (flags & AlternateFlag) != 0);
@@ -190,45 +183,152 @@ size_t PostProcess(char16_t* specifier, uint8_t flags, const ConversionOutcome& 
         if (digits[0] != 0) ReplaceDigits(specifier, digits);
     }
     if ((flags & CaseFlags) != 0) ChangeCase(specifier, (flags & UpperCaseFlag) != 0);
-    if (clauseAllowed && scan[1] == u'{') ApplyPaddingClause(&scan, specifier);
+    if (item.clause) ApplyPadding(item.padding, specifier);
     return TextLength(specifier);
 }
 
-// Reads one conversion specifier, from the '%' at the scan position, and appends
-// its text. Leaves the scan position on the specifier's last unit: the conversion
-// character, the final '}' of a padding clause, or the NUL that ended the format
-// string.
-void FormatSpecifier(WalkState& walk, const DateTimeValue& value, FormatContext& context, char16_t* result) {
-    const char16_t*& scan = walk.scan;
-    ++scan;
-    uint8_t flags = 0;
-    for (uint8_t bit; (bit = ModifierFlagBit(*scan)) != 0; ++scan) flags = RecordFlag(flags, bit);
-    const char16_t conversion = *scan;
-    if (conversion == 0) return;
+// What a walk over the items of a format writes with, and where it stands.
+struct Writing {
+    char16_t* result;
+    uint64_t n;
+    bool cut;
+    EscapedPercent percent;
+    const DateTimeValue& value;
+    FormatContext& context;
+    IsoWeekDate isoWeekDate;  // week 0: not reckoned yet
+};
 
+// Writes a specifier through the specifier buffer: its conversion, then the steps
+// after it. Returns false when its text is empty: a padding clause after it is
+// then not the specifier's, and is written as the format's own text.
+bool WriteSpecifier(Writing& w, const FormatItem& item) {
     char16_t specifier[SpecifierCapacity];
     specifier[0] = 0;
     SpecifierWriter out{specifier, 0};
-    ConversionOutcome outcome{false, walk.lastNumber, 0};
-    bool clauseAllowed = true;
-    if (!RunConversion(conversion, (flags & AlternateFlag) != 0, (flags & EnglishFlag) != 0, value, context, out,
-                       outcome)) {
-        clauseAllowed = RunEngineConversion(conversion, value, out);
+    ConversionOutcome outcome{false, 0, 0};
+    if (!RunConversion(item, w.value, w.context, out, outcome)) {
+        RunEngineConversion(item.conversion, w.value, out);
         // A character beyond the Basic Multilingual Plane is the fallback's
         // conversion character whole: both units of its pair are the specifier
         // text, so that the pair is appended, or left out, as one.
-        if (SurrogateClass(conversion) == 1 && SurrogateClass(scan[1]) == 2) out.Put(*++scan);
+        if (item.low != 0) out.Put(item.low);
     }
-    if (specifier[0] == 0) return;
-    if (outcome.numeric) walk.lastNumber = outcome.lastNumber;
-
+    if (specifier[0] == 0) return false;
     // Without flags for them and without a clause, the steps after the conversion
     // change nothing, and the writer knows the text's length.
     size_t length = out.length;
-    if ((flags & PostProcessingFlags) != 0 || (clauseAllowed && scan[1] == u'{')) {
-        length = PostProcess(specifier, flags, outcome, clauseAllowed, context, scan);
+    if ((item.flags & PostProcessingFlags) != 0 || item.clause) length = PostProcess(specifier, item, outcome, w.context);
+    w.n = AppendSpecifierText(w.result, w.n, specifier, length, w.cut);
+    return true;
+}
+
+// Writes a specifier without flags and without a padding clause, whose text the
+// steps after the conversion would leave as it is, straight into the result
+// where it can: a number, a text built from numbers alone, or a name read whole
+// from the locale. False for any other.
+bool WriteDirect(Writing& w, const FormatItem& item) {
+    const char16_t conversion = item.conversion;
+    char16_t* const result = w.result;
+    uint64_t n = w.n;
+    switch (item.role) {
+        case ConversionRole::Number: {
+            const NumericConversion* numeric = FindNumericConversion(conversion);
+            const Field field = numeric->field;
+            uint32_t number = 0;
+            if (uint16_t DateTimeValue::*member = MemberFields.member[size_t(field)]) {
+                number = w.value.*member;
+            } else if (field == Field::IsoWeek || field == Field::IsoYear || field == Field::IsoYearOfCentury) {
+                // %G and %V together, as they go, reckon the week date once.
+                if (w.isoWeekDate.week == 0) w.isoWeekDate = IsoWeekDateOf(w.value);
+                number = field == Field::IsoWeek   ? w.isoWeekDate.week
+                         : field == Field::IsoYear ? w.isoWeekDate.year
+                                                   : w.isoWeekDate.year % 100;
+            } else {
+                number = NumberOf(field, w.value);
+            }
+            w.n = PutResultNumber(result, n, number, numeric->pattern, w.cut);
+            return true;
+        }
+        case ConversionRole::Composite: {
+            const CompositeConversion* composite = FindCompositeConversion(conversion);
+            if (!composite->numbersOnly) return false;
+            // Its text is ASCII, so appending unit by unit drops what the
+            // specifier's append would drop.
+            if (ResultRoom(n) >= MaxCompositeUnits) {
+                // Room for the whole text: no piece needs a check of its own.
+                for (const Piece& piece : composite->pieces) {
+                    if (piece.field == Field::None) break;
+                    n += WriteNumberInRoom(result + n, NumberOf(piece.field, w.value), piece.pattern);
+                    for (const char16_t* after = piece.after; *after != 0; ++after) result[n++] = *after;
+                }
+                result[n] = 0;
+            } else {
+                for (const Piece& piece : composite->pieces) {
+                    if (piece.field == Field::None) break;
+                    n = PutResultNumber(result, n, NumberOf(piece.field, w.value), piece.pattern, w.cut);
+                    for (const char16_t* after = piece.after; *after != 0; ++after) {
+                        n = PutResultUnit(result, n, *after, w.cut);
+                    }
+                }
+            }
+            w.n = n;
+            return true;
+        }
+        case ConversionRole::Name: {
+            // While the specifier buffer's room is free in the result, the name
+            // is read straight into the result.
+            uint32_t locale = 0;
+            uint32_t type = 0;
+            if (ResultRoom(n) < SpecifierCapacity - 1 || !FindLocaleName(conversion, false, w.value, locale, type)) {
+                return false;
+            }
+            w.n = PutResultLocaleText(result, n, w.context, locale, type);
+            return true;
+        }
+        default: return false;
     }
-    walk.n = AppendSpecifierText(result, walk.n, specifier, length, walk.cut);
+}
+
+// Appends plain units of the format string: whole when they fit, which is nearly
+// always, else through the character append one at a time. A surrogate pair is
+// one character, appended whole or not at all; a lone surrogate half is a unit
+// like any other.
+void WriteText(Writing& w, const char16_t* units, size_t count) {
+    if (count <= ResultRoom(w.n)) {
+        w.n = PutResultUnits(w.result, w.n, units, count, w.cut);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (SurrogateClass(unit) == 1 && i + 1 < count && SurrogateClass(units[i + 1]) == 2) {
+            w.n = AppendCodePoint(w.result, w.n, CodePointOfPair(unit, units[i + 1]), w.percent, w.cut);
+            ++i;
+            continue;
+        }
+        w.n = PutResultUnit(w.result, w.n, unit, w.cut);
+    }
+}
+
+void WriteItem(Writing& w, const char16_t* format, const FormatItem& item, Dialect dialect) {
+    switch (item.kind) {
+        case ItemKind::Text: WriteText(w, format + item.from, item.to - item.from); return;
+        case ItemKind::Character: w.n = AppendCodePoint(w.result, w.n, item.character, w.percent, w.cut); return;
+        case ItemKind::Conversion:
+            if (item.flags == 0 && !item.clause && WriteDirect(w, item)) return;
+            if (WriteSpecifier(w, item) || !item.clause) return;
+            // The clause after an empty text is read as the rest of the format
+            // string is, up to its end: it ends in "}}", which only a run of
+            // plain text reads past.
+            for (const char16_t* scan = format + item.clauseFrom; scan < format + item.to;) {
+                FormatItem inner;
+                NextFormatItem(format, scan, dialect, inner);
+                if (inner.to > item.to) inner.to = item.to;
+                scan = format + inner.to;
+                WriteItem(w, format, inner, dialect);
+            }
+            return;
+        case ItemKind::Unfinished: return;
+    }
 }
 
 }  // namespace
@@ -274,8 +374,9 @@ bool UsableZoneName(const uint8_t* data, uint32_t type, uint32_t size,
 }
 
 void StartFormatContext(int32_t utc, const platform::ZoneInForce* zone, const platform::NamedLocale* locale,
-                        FormatContext& context) {
+                        uint32_t nanosecond, FormatContext& context) {
     context.utc = utc;
+    context.nanosecond = nanosecond;
     context.givenZone = utc != 0 ? nullptr : zone;
     context.locale = locale;
     context.zoneRead = false;
@@ -341,117 +442,39 @@ const char16_t* NativeDigits(FormatContext& context) {
 }
 
 int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc,
-                       const WritingRules& rules, bool* dropped) {
-    if (dropped != nullptr) *dropped = false;
+                       const WritingRules& rules, bool* cut) {
+    return FormatDateTime(result, format, value, uint32_t(value.millisecond) * 1000000u, utc, rules, cut);
+}
+
+int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, uint32_t nanosecond,
+                       int32_t utc, const WritingRules& rules, bool* cut) {
+    if (cut != nullptr) *cut = false;
     if (format == nullptr || result == nullptr) return -1;
     result[0] = 0;
     FormatContext context;
-    StartFormatContext(utc, rules.zone, rules.locale, context);
-    if (*format == 0) return 0;
-    const EscapedPercent percent = rules.percent;
-
-    // The walk's state is kept in these locals, and handed over to the functions
-    // that read a whole specifier or escape sequence only when one comes.
-    const char16_t* scan = format;
-    uint64_t n = 0;
-    bool cut = false;
-    uint32_t lastNumber = 0;
-    IsoWeekDate isoWeekDate{0, 0};  // week 0: not reckoned yet
-    // After each item the scan position rests on the item's last unit; the walk
-    // stops when that unit is NUL, and otherwise at the NUL after it. The two fast
-    // items below end on a unit that is never NUL.
-    for (const char16_t* last = scan; *scan != 0; scan = last + 1) {
-        const char16_t unit = *scan;
-        if (unit == u'%') {
-            // The most common specifier, a numeric conversion without flags and
-            // without a padding clause, has its number as its text, which no step
-            // after the conversion would change: the number goes to the result
-            // straight. A flag or a NUL is never a numeric conversion, so scan[2]
-            // is read only after a conversion character.
-            const NumericConversion* numeric = FindNumericConversion(scan[1]);
-            if (numeric != nullptr && scan[2] != u'{') {
-                const Field field = numeric->field;
-                if (uint16_t DateTimeValue::*member = MemberFields.member[size_t(field)]) {
-                    lastNumber = value.*member;
-                } else if (field == Field::IsoWeek || field == Field::IsoYear || field == Field::IsoYearOfCentury) {
-                    // %G and %V together, as they go, reckon the week date once.
-                    if (isoWeekDate.week == 0) isoWeekDate = IsoWeekDateOf(value);
-                    lastNumber = field == Field::IsoWeek   ? isoWeekDate.week
-                                 : field == Field::IsoYear ? isoWeekDate.year
-                                                           : isoWeekDate.year % 100;
-                } else {
-                    lastNumber = NumberOf(field, value);
-                }
-                n = PutResultNumber(result, n, lastNumber, numeric->pattern, cut);
-                last = scan + 1;
-                continue;
-            }
-            // So has a text built from numbers alone (%F, %T, %D, %R, %Q) without
-            // flags and without a padding clause: its pieces go to the result
-            // straight. Its text is ASCII, so appending unit by unit drops what
-            // the specifier's append would drop.
-            const CompositeConversion* composite = FindCompositeConversion(scan[1]);
-            if (composite != nullptr && composite->numbersOnly && scan[2] != u'{') {
-                if (ResultRoom(n) >= MaxCompositeUnits) {
-                    // Room for the whole text: no piece needs a check of its own.
-                    for (const Piece& piece : composite->pieces) {
-                        if (piece.field == Field::None) break;
-                        n += WriteNumberInRoom(result + n, NumberOf(piece.field, value), piece.pattern);
-                        for (const char16_t* after = piece.after; *after != 0; ++after) result[n++] = *after;
-                    }
-                    result[n] = 0;
-                } else {
-                    for (const Piece& piece : composite->pieces) {
-                        if (piece.field == Field::None) break;
-                        n = PutResultNumber(result, n, NumberOf(piece.field, value), piece.pattern, cut);
-                        for (const char16_t* after = piece.after; *after != 0; ++after) {
-                            n = PutResultUnit(result, n, *after, cut);
-                        }
-                    }
-                }
-                last = scan + 1;
-                continue;
-            }
-            // A name read whole from the locale, without flags and without a
-            // padding clause, needs no step after the conversion either: while the
-            // specifier buffer's room is free in the result, it is read straight
-            // into the result.
-            uint32_t locale = 0;
-            uint32_t type = 0;
-            if (ModifierFlagBit(scan[1]) == 0 && FindLocaleName(scan[1], false, value, locale, type) &&
-                scan[2] != u'{' && ResultRoom(n) >= SpecifierCapacity - 1) {
-                n = PutResultLocaleText(result, n, context, locale, type);
-                last = scan + 1;
-                continue;
-            }
-            WalkState walk{scan, n, lastNumber, cut};
-            FormatSpecifier(walk, value, context, result);
-            last = walk.scan;
-            n = walk.n;
-            lastNumber = walk.lastNumber;
-            cut = walk.cut;
-        } else if (unit != u'\\') {
-            // The character append of a plain unit, which is never '%' or NUL. A
-            // surrogate pair is one character, appended whole or not at all; a
-            // lone surrogate half is a unit like any other.
-            if (SurrogateClass(unit) == 1 && SurrogateClass(scan[1]) == 2) {
-                n = AppendCodePoint(result, n, CodePointOfPair(unit, scan[1]), percent, cut);
-                last = scan + 1;
-                continue;
-            }
-            n = PutResultUnit(result, n, unit, cut);
-            last = scan;
-            continue;
-        } else {
-            const char16_t* escape = scan;
-            const char32_t c = DecodeEscape(escape);
-            n = AppendCodePoint(result, n, c, percent, cut);
-            last = escape;
-        }
-        if (*last == 0) break;
+    StartFormatContext(utc, rules.zone, rules.locale, nanosecond, context);
+    Writing w{result, 0, false, rules.percent, value, context, {0, 0}};
+    FormatItem item;
+    for (const char16_t* scan = format; *scan != 0;) {
+        scan = NextFormatItem(format, scan, rules.dialect, item);
+        WriteItem(w, format, item, rules.dialect);
     }
-    if (dropped != nullptr) *dropped = cut;
-    return int64_t(n);
+    if (cut != nullptr) *cut = w.cut;
+    return int64_t(w.n);
+}
+
+int64_t WriteFormatItems(char16_t* result, const char16_t* format, const FormatItem* items, size_t count,
+                         const DateTimeValue& value, uint32_t nanosecond, int32_t utc, const WritingRules& rules,
+                         bool* cut) {
+    if (cut != nullptr) *cut = false;
+    if (format == nullptr || result == nullptr) return -1;
+    result[0] = 0;
+    FormatContext context;
+    StartFormatContext(utc, rules.zone, rules.locale, nanosecond, context);
+    Writing w{result, 0, false, rules.percent, value, context, {0, 0}};
+    for (size_t i = 0; i < count; ++i) WriteItem(w, format, items[i], rules.dialect);
+    if (cut != nullptr) *cut = w.cut;
+    return int64_t(w.n);
 }
 
 }  // namespace horalux

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "format/items.h"
 #include "horalux/platform.h"
 #include "horalux/types.h"
 
@@ -26,6 +27,9 @@ struct WritingRules {
     // The locale of the names, pictures and digits. nullptr: the platform's user
     // locale; otherwise a locale that the front end opened by name.
     const platform::NamedLocale* locale = nullptr;
+    // The language of the format: the plug-in's, or the other faces' with their
+    // conversions below the millisecond.
+    Dialect dialect = Dialect::Plugin;
 };
 
 // Writes `value` (UTC when `utc` is non-zero) through `format` into `result`, a
@@ -35,6 +39,17 @@ struct WritingRules {
 // any was.
 int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc,
                        const WritingRules& rules, bool* cut = nullptr);
+
+// The same for a value to the nanosecond: `nanosecond` of its second (0 to
+// 999999999), whose first three digits are value.millisecond.
+int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, uint32_t nanosecond,
+                       int32_t utc, const WritingRules& rules, bool* cut = nullptr);
+
+// The same through the `count` items of `format` that PrepareFormatItems read
+// from it with the rules' dialect.
+int64_t WriteFormatItems(char16_t* result, const char16_t* format, const FormatItem* items, size_t count,
+                         const DateTimeValue& value, uint32_t nanosecond, int32_t utc, const WritingRules& rules,
+                         bool* cut = nullptr);
 
 // The same with the zone in force when the call runs.
 inline int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc,

@@ -111,9 +111,11 @@ void ShiftText(char16_t* specifier, size_t length, size_t by) {
     for (size_t i = length; i-- > 0;) specifier[i + by] = specifier[i];
 }
 
-// Cuts or pads the text. Every write falls inside units 0 to clause.width (or at
-// clause.maxLength, below the text's length), and both are at most MaxWidth.
-void ApplyToText(const PaddingClause& clause, char16_t* specifier) {
+}  // namespace
+
+// Every write falls inside units 0 to clause.width (or at clause.maxLength, below
+// the text's length), and both are at most MaxWidth.
+void ApplyPadding(const PaddingClause& clause, char16_t* specifier) {
     const size_t n = SpecifierLength(specifier);  // [0, MaxWidth]
     const size_t w = clause.width;                // [0, MaxWidth]
     if (clause.maxLength != 0 && n > clause.maxLength) {
@@ -141,8 +143,6 @@ void ApplyToText(const PaddingClause& clause, char16_t* specifier) {
     }
     specifier[w] = 0;
 }
-
-}  // namespace
 
 const char16_t* ReadPaddingClause(const char16_t* letter, PaddingClause& clause) {
     if (letter[1] != u'{' || letter[2] != u'{') return nullptr;
@@ -186,7 +186,7 @@ void ApplyPaddingClause(const char16_t** scan, char16_t* specifier) {
     PaddingClause clause;
     const char16_t* end = ReadPaddingClause(*scan, clause);
     if (end == nullptr) return;
-    ApplyToText(clause, specifier);
+    ApplyPadding(clause, specifier);
     *scan = end;
 }
 

@@ -18,6 +18,10 @@ struct PaddingClause {
 // of its final '}', or nullptr when there is no clause or it is malformed.
 const char16_t* ReadPaddingClause(const char16_t* letter, PaddingClause& clause);
 
+// Cuts or pads the specifier text in `specifier`, a buffer of SpecifierCapacity
+// units, as the clause says.
+void ApplyPadding(const PaddingClause& clause, char16_t* specifier);
+
 // `scan` points at the conversion character; `specifier` is the specifier buffer
 // of SpecifierCapacity units holding the specifier text. On a well-formed clause the
 // text is cut or padded in place and `*scan` moves to the clause's final '}'; on a

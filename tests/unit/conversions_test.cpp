@@ -55,11 +55,14 @@ struct ConversionRun {
 ConversionRun RunOne(char16_t conversion, bool alternate, const DateTimeValue& value, int32_t utc = 0,
            uint32_t earlierLastNumber = 0) {
     horalux::FormatContext context;
-    horalux::StartFormatContext(utc, nullptr, nullptr, context);
+    horalux::StartFormatContext(utc, nullptr, nullptr, 0, context);
     char16_t specifier[horalux::SpecifierCapacity] = {};
     horalux::SpecifierWriter out{specifier, 0};
     horalux::ConversionOutcome outcome{false, earlierLastNumber, 0};
-    const bool converted = horalux::RunConversion(conversion, alternate, false, value, context, out, outcome);
+    const char16_t text[] = {u'%', alternate ? u'#' : conversion, alternate ? conversion : u'\0', 0};
+    horalux::FormatItem item;
+    horalux::NextFormatItem(text, text, horalux::Dialect::Plugin, item);
+    const bool converted = horalux::RunConversion(item, value, context, out, outcome);
     return ConversionRun{Utf8(specifier), outcome, converted};
 }
 
