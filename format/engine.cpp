@@ -465,14 +465,17 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
 
 int64_t WriteFormatItems(char16_t* result, const char16_t* format, const FormatItem* items, size_t count,
                          const DateTimeValue& value, uint32_t nanosecond, int32_t utc, const WritingRules& rules,
-                         bool* cut) {
+                         bool* cut, uint32_t* itemEnds) {
     if (cut != nullptr) *cut = false;
     if (format == nullptr || result == nullptr) return -1;
     result[0] = 0;
     FormatContext context;
     StartFormatContext(utc, rules.zone, rules.locale, nanosecond, context);
     Writing w{result, 0, false, rules.percent, value, context, {0, 0}};
-    for (size_t i = 0; i < count; ++i) WriteItem(w, format, items[i], rules.dialect);
+    for (size_t i = 0; i < count; ++i) {
+        WriteItem(w, format, items[i], rules.dialect);
+        if (itemEnds != nullptr) itemEnds[i] = uint32_t(w.n);
+    }
     if (cut != nullptr) *cut = w.cut;
     return int64_t(w.n);
 }

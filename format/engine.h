@@ -46,10 +46,12 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
                        int32_t utc, const WritingRules& rules, bool* cut = nullptr);
 
 // The same through the `count` items of `format` that PrepareFormatItems read
-// from it with the rules' dialect.
+// from it with the rules' dialect. `itemEnds`, where given, has room for `count`
+// entries and receives the result's length after each item, so that a face can
+// tell which text each item wrote.
 int64_t WriteFormatItems(char16_t* result, const char16_t* format, const FormatItem* items, size_t count,
                          const DateTimeValue& value, uint32_t nanosecond, int32_t utc, const WritingRules& rules,
-                         bool* cut = nullptr);
+                         bool* cut = nullptr, uint32_t* itemEnds = nullptr);
 
 // The same with the zone in force when the call runs.
 inline int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, int32_t utc,
