@@ -19,6 +19,8 @@ const Fact Facts[] = {
     {FactGroup::Number, u"%M", u"minute, 00 to 59", u"%M"},
     {FactGroup::Number, u"%S", u"second, 00 to 59", u"%S"},
     {FactGroup::Number, u"%L", u"millisecond, 000 to 999", u"%L"},
+    {FactGroup::Number, u"%f", u"microsecond, 000000 to 999999", u"%f", Dialect::Extended},
+    {FactGroup::Number, u"%#f", u"nanosecond, 000000000 to 999999999", u"%#f", Dialect::Extended},
     {FactGroup::Number, u"%j", u"day of the year, 001 to 366", u"%j"},
     {FactGroup::Number, u"%J", u"day number: 1 is 1 January 1601", u"%J"},
     {FactGroup::Number, u"%u", u"ISO 8601 day of the week, 1 (Monday) to 7 (Sunday)", u"%u"},
@@ -30,6 +32,8 @@ const Fact Facts[] = {
     {FactGroup::Number, u"%G", u"ISO 8601 week-numbering year", u"%G"},
     {FactGroup::Number, u"%g", u"ISO 8601 week-numbering year, last two digits", u"%g"},
     {FactGroup::Number, u"%s", u"seconds since 1970-01-01 00:00:00 UTC", u"%s"},
+    {FactGroup::Number, u"%s%L", u"milliseconds since 1970, one signed number; %s%f µs, %s%#f ns",
+     u"%s%L", Dialect::Extended},
     {FactGroup::Number, u"%\u00C6", u"days in the month", u"%\u00C6"},
     {FactGroup::Number, u"%\u00E6", u"days in the year", u"%\u00E6"},
     {FactGroup::Number, u"%\u00E7", u"1 in a leap year, else 0", u"%\u00E7"},
@@ -57,6 +61,7 @@ const Fact Facts[] = {
 
     // The time zone
     {FactGroup::Zone, u"%z", u"offset from UTC, +hhmm or -hhmm", u"%z"},
+    {FactGroup::Zone, u"%:z", u"offset from UTC with a colon, +hh:mm or -hh:mm", u"%:z", Dialect::Extended},
     {FactGroup::Zone, u"%Z", u"zone name; for a UTC value the UTC zone's name", u"%Z"},
     {FactGroup::Zone, u"%#Z", u"military zone letter: Z is UTC, A to M east, N to Y west", u"%#Z"},
 
