@@ -110,6 +110,13 @@ horalux_status FailRange(horalux_error* error, const char16_t* what, int64_t low
     return Fail(error, HORALUX_BAD_MOMENT, message.text);
 }
 
+// The same for an argument of a call that is none of the moment's fields.
+horalux_status FailArgumentRange(horalux_error* error, const char16_t* what, int64_t low, int64_t high, int64_t value) {
+    MessageText message;
+    message << what << u" must be " << low << u" - " << high << u": " << value;
+    return Fail(error, HORALUX_BAD_ARGUMENT, message.text);
+}
+
 // "WHAT is missing", for a text given as a null pointer.
 bool Missing(const char16_t* what, horalux_error* error) {
     MessageText message;
@@ -481,7 +488,7 @@ horalux_status TakeFields(const horalux_fields& fields, DateTimeValue& value, ho
 
 bool UsableOccurrence(int32_t occurrence, horalux_error* error) {
     if (occurrence >= HORALUX_AS_DATE && occurrence <= HORALUX_SECOND) return true;
-    FailRange(error, u"The occurrence", HORALUX_AS_DATE, HORALUX_SECOND, occurrence);
+    FailArgumentRange(error, u"The occurrence", HORALUX_AS_DATE, HORALUX_SECOND, occurrence);
     return false;
 }
 
@@ -863,10 +870,12 @@ horalux_status WriterInstants(const horalux_writer* writer, const int64_t* value
     }
     if (unit != HORALUX_SECONDS && unit != HORALUX_MILLISECONDS && unit != HORALUX_MICROSECONDS &&
         unit != HORALUX_NANOSECONDS) {
-        return FailRange(error, u"The unit", HORALUX_SECONDS, HORALUX_NANOSECONDS, unit);
+        MessageText message;
+        message << u"the unit must be 0, 3, 6 or 9: " << int64_t(unit);
+        return Fail(error, HORALUX_BAD_ARGUMENT, message.text);
     }
     if (offsets[0] < 0 || uint64_t(offsets[0]) > capacity) {
-        return FailRange(error, u"The first offset", 0, int64_t(capacity), offsets[0]);
+        return FailArgumentRange(error, u"The first offset", 0, int64_t(capacity), offsets[0]);
     }
     const horalux_context& context = *writer->context;
     size_t at = size_t(offsets[0]);
@@ -910,7 +919,7 @@ horalux_reader* PrepareReader(const horalux_context* context, const typename Fac
         return nullptr;
     }
     if (count > MaxInputFormats) {
-        FailRange(error, u"The number of input formats", 1, MaxInputFormats, int64_t(count));
+        FailArgumentRange(error, u"The number of input formats", 1, MaxInputFormats, int64_t(count));
         return nullptr;
     }
     // Each format is decoded and checked, and counted, before anything is made.
