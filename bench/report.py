@@ -425,6 +425,21 @@ def main():
                      f"its output.")
         lines.append("")
     for face in library:
+        if face["face"] != "prepared":
+            continue
+        lines.append(f"Library, prepared formats: {face['count']:,} random instants of the years 1601 to 9999 "
+                     f"in UTC and the C locale, from a fixed seed, each case's loop over all of them counted "
+                     f"under callgrind ({face['valgrind']}) in one process of `horalux_prepared_bench`; a web "
+                     f"server's log time of each instant, at a random offset, for reading. Instructions per value, "
+                     f"the loop's own included. Before counting, every case writes or reads what the first of its "
+                     f"group does, value by value.")
+        lines.append("")
+        lines.append("| Case | instructions/value | × the first of its group |")
+        lines.append("|---|--:|--:|")
+        for row in face["rows"]:
+            lines.append(f"| {row['label']} | {fmt_count(row['instructions'])} | {fmt_ratio(row['x_first'])} |")
+        lines.append("")
+    for face in library:
         if face["face"] != "python":
             continue
         lines.append(f"Library, Python: {face['count']:,} random datetime64[ns] values of the years "

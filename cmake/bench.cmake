@@ -15,4 +15,9 @@ else()
   target_include_directories(horalux_bench PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(horalux_bench PRIVATE horalux_plugin horalux_core horalux_platform_native horalux_zone_native
                                             horalux_library_objects benchmark::benchmark)
+  # Formats read once beside glibc and {fmt}, counted under callgrind.
+  find_package(fmt REQUIRED)
+  add_executable(horalux_prepared_bench bench/prepared_bench.cpp)
+  target_link_libraries(horalux_prepared_bench PRIVATE horalux_library_objects horalux_core horalux_platform_native
+                                                     horalux_zone_native fmt::fmt)
 endif()

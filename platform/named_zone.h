@@ -39,6 +39,12 @@ struct LocalTimeOccurrences {
 
 void FindLocalTimeOccurrences(const NamedZone& zone, const DateTimeValue& local, LocalTimeOccurrences& found);
 
+// The local time of an instant, as FindLocalTimeAt finds it, with the zone in
+// force: the zone's own record for a zone of one offset, else `found` filled
+// in. nullptr when the local time falls outside the years 1601 to 9999.
+const ZoneInForce* LocalTimeAt(const NamedZone& zone, int64_t seconds, uint16_t millisecond, DateTimeValue& local,
+                               ZoneInForce& found);
+
 // FindZoneAtLocalTime and FindLocalTimeAt of platform/zone.h, in `zone`.
 const ZoneInForce* FindZoneAtLocalTime(const NamedZone& zone, const DateTimeValue& local, ZoneInForce& found);
 bool FindLocalTimeAt(const NamedZone& zone, int64_t seconds, uint16_t millisecond, DateTimeValue& local,

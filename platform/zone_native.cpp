@@ -150,6 +150,16 @@ const ZoneInForce* FindZoneAtLocalTime(const NamedZone& zone, const DateTimeValu
     return &found;
 }
 
+const ZoneInForce* LocalTimeAt(const NamedZone& named, int64_t seconds, uint16_t millisecond, DateTimeValue& local,
+                               ZoneInForce& found) {
+    if (named.fixed) {
+        if (DateTimeFromSeconds(seconds - named.always.biasSeconds, local) != 0) return nullptr;
+        local.millisecond = millisecond;
+        return &named.always;
+    }
+    return FindLocalTimeAt(named, seconds, millisecond, local, found) ? &found : nullptr;
+}
+
 void FindLocalTimeOccurrences(const NamedZone& zone, const DateTimeValue& local, LocalTimeOccurrences& found) {
     const int64_t wall = SecondsOfDateTime(local);
     if (zone.fixed) {
