@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 
 set(HORALUX_ABI_VERSION 1)
-set(HORALUX_LIBRARY_SOURCES library/horalux.cpp)
+set(HORALUX_LIBRARY_SOURCES library/horalux.cpp calendar/shown.cpp)
 
 # The interface's objects, position-independent for the shared library and for
 # the extensions (Python, SQLite) that link the static one into a module.

@@ -22,7 +22,7 @@ target_include_directories(horalux_zone_native PUBLIC include ${PROJECT_SOURCE_D
 
 add_executable(horalux_tool tool/main.cpp tool/system_posix.cpp)
 set_target_properties(horalux_tool PROPERTIES OUTPUT_NAME horalux)
-target_sources(horalux_tool PRIVATE tool/input_text.cpp tool/shown.cpp)
+target_sources(horalux_tool PRIVATE tool/input_text.cpp calendar/shown.cpp)
 target_link_libraries(horalux_tool PRIVATE horalux_core horalux_platform_native horalux_zone_native)
 install(TARGETS horalux_tool RUNTIME DESTINATION bin COMPONENT tool)
 
@@ -77,7 +77,7 @@ if(HORALUX_TESTS)
                                            horalux_library_objects GTest::gtest)
   target_sources(unit_tests PRIVATE host/wide_format.cpp)
   # The tool's portable parts; the tests stand in for its system layer.
-  target_sources(unit_tests PRIVATE tool/input_text.cpp tool/shown.cpp)
+  target_sources(unit_tests PRIVATE tool/input_text.cpp)
   target_include_directories(unit_tests PRIVATE include ${PROJECT_SOURCE_DIR})
   # The shared table of calls is read where the sources are.
   target_compile_definitions(unit_tests PRIVATE HORALUX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -151,7 +151,7 @@ if(HORALUX_TESTS)
   add_test(NAME reference_tables COMMAND reference_tables --check ${PROJECT_SOURCE_DIR}/docs/reference.md)
   # The columns of characters in the tool's messages, made from Python's Unicode data.
   add_test(NAME width_table COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-width-table --check
-                                    ${PROJECT_SOURCE_DIR}/tool/width_table.h)
+                                    ${PROJECT_SOURCE_DIR}/calendar/width_table.h)
 endif()
 
 # The command-line tool against its table of cases, with the locales compiled into

@@ -15,19 +15,22 @@ if(HORALUX_SANITIZE OR HORALUX_TSAN OR HORALUX_FUZZ)
   return()
 endif()
 
-find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module NumPy)
+# The module takes NumPy's arrays through Python's buffer protocol, not NumPy's C
+# interface, so that it builds where NumPy is not installed.
+find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module)
 
 set(HORALUX_PYTHON_INSTALL_DIR lib/python3/dist-packages CACHE STRING
     "Where the package horalux is installed, under the prefix")
 set(HORALUX_PYTHON_DIR ${CMAKE_BINARY_DIR}/python)
-set(HORALUX_PYTHON_FILES __init__.py __init__.pyi py.typed)
+set(HORALUX_PYTHON_FILES __init__.py __init__.pyi pandas.py py.typed)
 
-Python3_add_library(horalux_python MODULE WITH_SOABI python/module.cpp tool/shown.cpp)
+Python3_add_library(horalux_python MODULE WITH_SOABI python/module.cpp)
 set_target_properties(horalux_python PROPERTIES OUTPUT_NAME _horalux
                       LIBRARY_OUTPUT_DIRECTORY ${HORALUX_PYTHON_DIR}/horalux
                       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-target_include_directories(horalux_python PRIVATE ${PROJECT_SOURCE_DIR} include)
-target_link_libraries(horalux_python PRIVATE horalux_static Python3::NumPy pthread)
+# The C interface alone: the module includes nothing of the core.
+target_include_directories(horalux_python PRIVATE ${PROJECT_SOURCE_DIR}/library)
+target_link_libraries(horalux_python PRIVATE horalux_static pthread)
 # Hardened as Debian builds its extensions; the library's symbols stay inside the
 # module, so that it never meets those of another copy of the library in the
 # same process.

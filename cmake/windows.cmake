@@ -55,7 +55,7 @@ install(TARGETS Horalux RUNTIME DESTINATION plugins)
 add_executable(horalux_tool tool/main.cpp tool/system_windows.cpp platform/windows.cpp platform/picture_letters.cpp
                platform/zone_rules.cpp platform/zone_windows.cpp $<TARGET_OBJECTS:horalux_core>)
 set_target_properties(horalux_tool PROPERTIES OUTPUT_NAME horalux)
-target_sources(horalux_tool PRIVATE tool/input_text.cpp tool/shown.cpp)
+target_sources(horalux_tool PRIVATE tool/input_text.cpp calendar/shown.cpp)
 target_include_directories(horalux_tool PRIVATE include ${PROJECT_SOURCE_DIR})
 if(MINGW)
   target_link_options(horalux_tool PRIVATE -municode)

@@ -99,6 +99,31 @@ inline size_t WriteFixedAscii(char* out, const char* text, size_t length, const 
     return length;
 }
 
+// Reads a text of exactly the form MakeFixedAscii made, `length` bytes of its
+// plain text as it stands and digits where its fields stand, into the members
+// of `members` (the value's eight, as WriteFixedAscii takes them) that its
+// fields give; false for any other text. Such a text names, field for field,
+// what the format's items read from it, so that a reader may take these texts
+// this way and read every other with the items.
+inline bool ReadFixedAscii(const char* text, size_t length, const char* fixed, size_t fixedLength,
+                           const FixedField* fields, size_t count, uint16_t (&members)[8]) {
+    if (length != fixedLength) return false;
+    size_t at = 0;  // the fields stand in the order of their places
+    for (size_t i = 0; i < count; ++i) {
+        const FixedField& field = fields[i];
+        if (std::memcmp(text + at, fixed + at, field.at - at) != 0) return false;
+        uint32_t number = 0;  // [0, 9999]
+        for (uint8_t d = 0; d < field.digits; ++d) {
+            const uint32_t digit = uint32_t(static_cast<unsigned char>(text[field.at + d])) - '0';
+            if (digit > 9) return false;
+            number = number * 10 + digit;
+        }
+        members[field.member] = uint16_t(number);
+        at = field.at + field.digits;
+    }
+    return std::memcmp(text + at, fixed + at, length - at) == 0;
+}
+
 // The most bytes the items of `format` write when each is plain text of ASCII
 // or a number, which are then written straight as ASCII by WriteAsciiItems; 0
 // when any other item is among them, or they may write more than a result

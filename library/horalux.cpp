@@ -13,6 +13,7 @@
 #include "calendar/calendar.h"
 #include "calendar/errors.h"
 #include "calendar/parser.h"
+#include "calendar/shown.h"
 #include "format/engine.h"
 #include "format/reader.h"
 #include "horalux/numbers.h"
@@ -771,7 +772,8 @@ struct horalux_writer {
     uint32_t depends;
 };
 
-// Input formats read once and checked: each one's items and text.
+// Input formats read once and checked: each one's items and text; and, for one
+// format of fixed-width ASCII that gives a whole date, its fixed form.
 struct horalux_reader {
     const horalux_context* context;
     size_t count;
@@ -779,6 +781,10 @@ struct horalux_reader {
     horalux::FormatItem* items;
     char16_t* texts;
     uint32_t depends;
+    char* fixedText;
+    size_t fixedLength;
+    horalux::FixedField* fixedFields;
+    size_t fixedCount;
 };
 
 namespace horalux {
@@ -805,6 +811,8 @@ void FreeReader(horalux_reader* reader) {
     delete[] reader->formats;
     delete[] reader->items;
     delete[] reader->texts;
+    delete[] reader->fixedText;
+    delete[] reader->fixedFields;
     delete reader;
 }
 
@@ -877,6 +885,17 @@ horalux_status WriterFields(const horalux_writer* writer, const horalux_fields* 
     return WriteFields<Face>(*writer->context, writer->source, fields, occurrence, result, capacity, length, error);
 }
 
+bool UsableUnit(int32_t unit, horalux_error* error) {
+    if (unit == HORALUX_SECONDS || unit == HORALUX_MILLISECONDS || unit == HORALUX_MICROSECONDS ||
+        unit == HORALUX_NANOSECONDS) {
+        return true;
+    }
+    MessageText message;
+    message << u"the unit must be 0, 3, 6 or 9: " << int64_t(unit);
+    Fail(error, HORALUX_BAD_ARGUMENT, message.text);
+    return false;
+}
+
 // The values of a unit in a second: 10^unit.
 int64_t PerSecond(int32_t unit) {
     int64_t perSecond = 1;
@@ -912,12 +931,7 @@ horalux_status WriterInstants(const horalux_writer* writer, const int64_t* value
                                                  : offsets == nullptr ? u"the offsets are missing"
                                                                       : u"the data are missing");
     }
-    if (unit != HORALUX_SECONDS && unit != HORALUX_MILLISECONDS && unit != HORALUX_MICROSECONDS &&
-        unit != HORALUX_NANOSECONDS) {
-        MessageText message;
-        message << u"the unit must be 0, 3, 6 or 9: " << int64_t(unit);
-        return Fail(error, HORALUX_BAD_ARGUMENT, message.text);
-    }
+    if (!UsableUnit(unit, error)) return HORALUX_BAD_ARGUMENT;
     if (offsets[0] < 0 || uint64_t(offsets[0]) > capacity) {
         return FailArgumentRange(error, u"The first offset", 0, int64_t(capacity), offsets[0]);
     }
@@ -971,6 +985,45 @@ horalux_status WriterInstants(const horalux_writer* writer, const int64_t* value
     return HORALUX_OK;
 }
 
+// The members of a value that a fixed reading must give, each once: a date.
+constexpr unsigned MemberBit(size_t offset) { return 1u << (offset / sizeof(uint16_t)); }
+constexpr unsigned DateMembers = MemberBit(offsetof(DateTimeValue, year)) | MemberBit(offsetof(DateTimeValue, month)) |
+                                 MemberBit(offsetof(DateTimeValue, day));
+
+// A reader of one input format of fixed-width ASCII fields and text that gives
+// a whole date, and takes nothing from the reference, keeps the format's fixed
+// form, by which it reads a text of exactly that form without its items. False
+// when there is no memory for it.
+bool PrepareFixedReading(horalux_reader& reader) {
+    if (reader.count != 1 || (reader.depends & DependsOnReference) != 0) return true;
+    const PreparedFormat& format = reader.formats[0];
+    size_t length = 0;
+    size_t count = 0;
+    if (!MeasureFixedAscii(format.text, format.items, format.count, length, count)) return true;
+    reader.fixedText = Allocate<char>(length);
+    reader.fixedFields = Allocate<FixedField>(count);
+    if (reader.fixedText == nullptr || reader.fixedFields == nullptr) return false;
+    MakeFixedAscii(format.text, format.items, format.count, reader.fixedText, reader.fixedFields);
+    // A field that comes twice must agree with itself, which the items tell.
+    unsigned seen = 0;
+    bool once = true;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned bit = 1u << reader.fixedFields[i].member;
+        once = once && (seen & bit) == 0;
+        seen |= bit;
+    }
+    if (once && (seen & DateMembers) == DateMembers) {
+        reader.fixedLength = length;
+        reader.fixedCount = count;
+        return true;
+    }
+    delete[] reader.fixedText;
+    delete[] reader.fixedFields;
+    reader.fixedText = nullptr;
+    reader.fixedFields = nullptr;
+    return true;
+}
+
 template <typename Face>
 horalux_reader* PrepareReader(const horalux_context* context, const typename Face::Unit* const* formats, size_t count,
                               horalux_error* error) {
@@ -999,7 +1052,8 @@ horalux_reader* PrepareReader(const horalux_context* context, const typename Fac
         items += CountFormatItems(f, Dialect::Extended);
         units += TextLength(f) + 1;
     }
-    horalux_reader* reader = new (std::nothrow) horalux_reader{context, count, nullptr, nullptr, nullptr, 0};
+    horalux_reader* reader =
+        new (std::nothrow) horalux_reader{context, count, nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr, 0};
     if (reader != nullptr) {
         reader->formats = Allocate<PreparedFormat>(count);
         reader->items = Allocate<FormatItem>(items);
@@ -1023,6 +1077,11 @@ horalux_reader* PrepareReader(const horalux_context* context, const typename Fac
         reader->depends |= ReadingDependsOn(reader->formats[i], context->names);
         item += n;
         text += length + 1;
+    }
+    if (!PrepareFixedReading(*reader)) {
+        FreeReader(reader);
+        Fail(error, HORALUX_NO_MEMORY, u"no memory for a reader");
+        return nullptr;
     }
     return reader;
 }
@@ -1105,6 +1164,41 @@ bool TakeText<Utf16>(const uint16_t* text, size_t length, char16_t (&buffer)[Tex
     return true;
 }
 
+// A text of the fixed form of a reader that keeps one, read by its digits into
+// a local value; false for any other text, which the reader's items read.
+bool ReadFixedText(const horalux_reader& reader, const char* text, size_t length, DateTimeValue& value) {
+    if (reader.fixedText == nullptr) return false;
+    uint16_t members[8] = {};
+    if (!ReadFixedAscii(text, length, reader.fixedText, reader.fixedLength, reader.fixedFields, reader.fixedCount,
+                        members)) {
+        return false;
+    }
+    const horalux_fields fields{members[offsetof(DateTimeValue, year) / 2],   members[offsetof(DateTimeValue, month) / 2],
+                                members[offsetof(DateTimeValue, day) / 2],    members[offsetof(DateTimeValue, hour) / 2],
+                                members[offsetof(DateTimeValue, minute) / 2], members[offsetof(DateTimeValue, second) / 2],
+                                0,                                            0};
+    return TakeFields(fields, value, nullptr) == HORALUX_OK;
+}
+
+bool ReadFixedText(const horalux_reader&, const uint16_t*, size_t, DateTimeValue&) { return false; }
+
+// Reads a decoded text with a reader whose reference is taken (`now`, and
+// `given` when the reader depends on it).
+template <typename Face>
+horalux_status ReadDecoded(const horalux_reader& reader, const char16_t* text, const Now& now, const Now* given,
+                           horalux_moment& moment, horalux_error* error) {
+    ReadMoment read{};
+    ArgumentError fault;
+    size_t which = 0;
+    if (ReadWithFormats(text, reader.formats, reader.count, reader.context->names, now.clock, read, fault, &which) !=
+        0) {
+        return FailReading<Face>(
+            error, HORALUX_BAD_TEXT, fault,
+            {Echo{text, HORALUX_AT_TEXT, 0}, Echo{reader.formats[which].text, HORALUX_AT_INPUT_FORMAT, int32_t(which)}});
+    }
+    return GiveRead<Face>(*reader.context, read, given, moment, error);
+}
+
 template <typename Face>
 horalux_status ReaderRead(const horalux_reader* reader, const typename Face::Unit* textIn, size_t length,
                           const horalux_moment* reference, horalux_moment* moment, horalux_error* error) {
@@ -1116,16 +1210,74 @@ horalux_status ReaderRead(const horalux_reader* reader, const typename Face::Uni
     Now now;
     const Now* given = nullptr;
     if (!TakeReference(*reader, reference, now, given, error)) return HORALUX_BAD_MOMENT;
-    ReadMoment read{};
-    ArgumentError fault;
-    size_t which = 0;
-    if (ReadWithFormats(text, reader->formats, reader->count, reader->context->names, now.clock, read, fault,
-                        &which) != 0) {
-        return FailReading<Face>(
-            error, HORALUX_BAD_TEXT, fault,
-            {Echo{text, HORALUX_AT_TEXT, 0}, Echo{reader->formats[which].text, HORALUX_AT_INPUT_FORMAT, int32_t(which)}});
+    return ReadDecoded<Face>(*reader, text, now, given, *moment, error);
+}
+
+// The instant of a moment in a unit of `perSecond` values a second, rounded
+// down; false when it does not fit, or would be NumPy's NaT.
+bool InstantInUnit(int64_t seconds, int32_t nanoseconds, int64_t perSecond, int64_t& value) {
+    int64_t whole = 0;
+    if (__builtin_mul_overflow(seconds, perSecond, &whole) ||
+        __builtin_add_overflow(whole, int64_t(nanoseconds) / (1000000000 / perSecond), &value)) {
+        return false;
     }
-    return GiveRead<Face>(*reader->context, read, given, *moment, error);
+    return value != INT64_MIN;
+}
+
+horalux_status FailUnitRange(horalux_error* error, int32_t unit) {
+    MessageText message;
+    message << u"Date out of range of the unit: 64 bits of 10^-" << int64_t(unit)
+            << u" seconds since 1970 do not hold it";
+    if (unit == HORALUX_NANOSECONDS) message << u" (nanoseconds reach 1677-09-21 - 2262-04-11)";
+    return Fail(error, HORALUX_BAD_MOMENT, message.text);
+}
+
+template <typename Face>
+horalux_status ReaderInstants(const horalux_reader* reader, const typename Face::Unit* data, const int64_t* offsets,
+                              size_t count, const horalux_moment* reference, int32_t unit, int64_t* values,
+                              size_t* done, horalux_error* error) {
+    ClearError(error);
+    if (done != nullptr) *done = 0;
+    if (!UsableReader(reader, error)) return HORALUX_BAD_ARGUMENT;
+    if (offsets == nullptr || (count > 0 && (values == nullptr || data == nullptr))) {
+        return Fail(error, HORALUX_BAD_ARGUMENT, offsets == nullptr  ? u"the offsets are missing"
+                                                 : values == nullptr ? u"the values are missing"
+                                                                     : u"the data are missing");
+    }
+    if (!UsableUnit(unit, error)) return HORALUX_BAD_ARGUMENT;
+    // One reference for the whole column: the clock is read once.
+    Now now;
+    const Now* given = nullptr;
+    if (!TakeReference(*reader, reference, now, given, error)) return HORALUX_BAD_MOMENT;
+    const int64_t perSecond = PerSecond(unit);
+    char16_t text[TextCapacity];
+    for (size_t i = 0; i < count; ++i) {
+        const auto stop = [&](horalux_status status) {
+            if (done != nullptr) *done = i;
+            return status;
+        };
+        if (offsets[i] < 0 || offsets[i + 1] < offsets[i]) {
+            return stop(FailArgumentRange(error, u"An offset", 0, INT64_MAX, offsets[i] < 0 ? offsets[i] : offsets[i + 1]));
+        }
+        const typename Face::Unit* t = data + offsets[i];
+        const size_t length = size_t(offsets[i + 1] - offsets[i]);
+        horalux_moment moment;
+        horalux_status status = HORALUX_OK;
+        DateTimeValue value;
+        if (ReadFixedText(*reader, t, length, value)) {
+            status = GiveValue<Face>(*reader->context, value, 0, 0, given, moment, error);
+        } else if (!TakeText<Face>(t, length, text, error)) {
+            status = HORALUX_BAD_ARGUMENT;
+        } else {
+            status = ReadDecoded<Face>(*reader, text, now, given, moment, error);
+        }
+        if (status != HORALUX_OK) return stop(status);
+        if (!InstantInUnit(moment.seconds, moment.nanoseconds, perSecond, values[i])) {
+            return stop(FailUnitRange(error, unit));
+        }
+    }
+    if (done != nullptr) *done = count;
+    return HORALUX_OK;
 }
 
 // The units of the caller's text before a place in a part of it that was
@@ -1175,6 +1327,61 @@ horalux_status ReaderFind(const horalux_reader* reader, const typename Face::Uni
     }
     if (error != nullptr) error->status = HORALUX_NOT_FOUND;
     return HORALUX_NOT_FOUND;
+}
+
+// What an echo is written into: the caller's buffer while it has room, and the
+// count of every unit it takes, so that a result too long says its length.
+template <typename Face>
+struct EchoSink {
+    typename Face::Unit* result;
+    size_t capacity;  // units of `result`, the terminator's included
+    size_t length;
+
+    void Append(const char16_t* units, size_t count) {
+        if constexpr (std::is_same_v<typename Face::Unit, char>) {
+            char bytes[3 * MaxShownUnits + 1];
+            const char16_t* p = units;
+            const size_t n = EncodeUtf8Text(p, units + count, units + count, bytes);
+            if (result != nullptr && length + n < capacity) std::memcpy(result + length, bytes, n);
+            length += n;
+        } else {
+            if (result != nullptr && length + count < capacity) std::memcpy(result + length, units, count * 2);
+            length += count;
+        }
+    }
+};
+
+template <typename Face>
+horalux_status EchoCall(const typename Face::Unit* textIn, int64_t caret, typename Face::Unit* result, size_t capacity,
+                        size_t* length, horalux_error* error) {
+    ClearError(error);
+    char16_t buffer[TextCapacity];
+    const char16_t* text = nullptr;
+    if (!Face::Take(textIn, buffer, text, u"the text", error)) return HORALUX_BAD_ARGUMENT;
+    EchoSink<Face> sink{result, capacity, 0};
+    size_t column = 0;
+    int64_t offset = 0;  // the caller's units before `p`
+    const char16_t* const end = TextEnd(text);
+    for (const char16_t* p = text; p < end;) {
+        const char16_t* const start = p;
+        const ShownCharacter shown = ShowCharacter(p, end, false);
+        sink.Append(shown.units, shown.count);
+        if (offset < caret) column += shown.columns;
+        offset += Face::Offset(start, p);
+    }
+    if (caret >= 0) {
+        sink.Append(u"\n", 1);
+        const char16_t space = u' ';
+        for (size_t i = 0; i < column; ++i) sink.Append(&space, 1);
+        sink.Append(u"^", 1);
+    }
+    if (result == nullptr || sink.length + 1 > capacity) {
+        return Utf8::TooSmall(sink.length, std::is_same_v<typename Face::Unit, char> ? u"bytes" : u"units", error,
+                              capacity, length);
+    }
+    result[sink.length] = 0;
+    if (length != nullptr) *length = sink.length;
+    return HORALUX_OK;
 }
 
 const char* StatusText(int32_t status) {
@@ -1387,6 +1594,28 @@ horalux_status horalux_reader_find_utf16(const horalux_reader* reader, const uin
                                          const horalux_moment* reference, size_t* start, size_t* end,
                                          horalux_moment* moment, horalux_error* error) {
     return horalux::ReaderFind<Utf16>(reader, text, length, reference, start, end, moment, error);
+}
+
+horalux_status horalux_reader_instants(const horalux_reader* reader, const char* data, const int64_t* offsets,
+                                       size_t count, const horalux_moment* reference, int32_t unit, int64_t* values,
+                                       size_t* done, horalux_error* error) {
+    return horalux::ReaderInstants<Utf8>(reader, data, offsets, count, reference, unit, values, done, error);
+}
+
+horalux_status horalux_reader_instants_utf16(const horalux_reader* reader, const uint16_t* data,
+                                             const int64_t* offsets, size_t count, const horalux_moment* reference,
+                                             int32_t unit, int64_t* values, size_t* done, horalux_error* error) {
+    return horalux::ReaderInstants<Utf16>(reader, data, offsets, count, reference, unit, values, done, error);
+}
+
+horalux_status horalux_echo(const char* text, int64_t caret, char* result, size_t capacity, size_t* length,
+                            horalux_error* error) {
+    return horalux::EchoCall<Utf8>(text, caret, result, capacity, length, error);
+}
+
+horalux_status horalux_echo_utf16(const uint16_t* text, int64_t caret, uint16_t* result, size_t capacity,
+                                  size_t* length, horalux_error* error) {
+    return horalux::EchoCall<Utf16>(text, caret, result, capacity, length, error);
 }
 
 horalux_status horalux_find_local_time(const horalux_context* context, const horalux_fields* local,

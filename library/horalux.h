@@ -329,6 +329,22 @@ HORALUX_API horalux_status horalux_reader_find(const horalux_reader* reader, con
                                                const horalux_moment* reference, size_t* start, size_t* end,
                                                horalux_moment* moment, horalux_error* error);
 
+/* Reads `count` texts into instants, each as horalux_reader_read reads it, all
+ * against the one reference (when NULL, the clock, read once for the call by a
+ * reader that depends on it). The texts go back to back in `data`: text i is
+ * data[offsets[i]] to data[offsets[i + 1]], so `offsets` has count + 1 entries
+ * (the layout that horalux_writer_instants writes). `values[i]` is the instant
+ * text i names, in `unit` (a horalux_unit) since 1970-01-01 00:00:00 UTC,
+ * rounded down. The call stops at the first text that does not read, or whose
+ * instant does not fit 64 bits of the unit (HORALUX_BAD_MOMENT: nanoseconds
+ * reach the years 1677 to 2262), with its error and its caret in that text;
+ * `*done` is then the number of values read, and a call with the offsets from
+ * the next one on goes on. */
+HORALUX_API horalux_status horalux_reader_instants(const horalux_reader* reader, const char* data,
+                                                   const int64_t* offsets, size_t count,
+                                                   const horalux_moment* reference, int32_t unit, int64_t* values,
+                                                   size_t* done, horalux_error* error);
+
 /* How a local time stands in the context's zone, for a caller with a policy of
  * its own for the times a zone skips or repeats. */
 typedef struct horalux_local_time {
@@ -352,6 +368,17 @@ typedef struct horalux_local_time {
 HORALUX_API horalux_status horalux_find_local_time(const horalux_context* context, const horalux_fields* local,
                                                    horalux_local_time* found, horalux_error* error);
 
+/* Writes `text` as the horalux tool's messages echo a text they point into: its
+ * controls (C0, DEL, C1), its invisible bidirectional controls and any lone
+ * surrogate escaped (\t, \n, \r, \xHH, \uHHHH), then "\n" and a line of spaces
+ * with a caret under the character that begins at `caret` (an offset in the
+ * text's units, as horalux_error gives it; the text's length for its end),
+ * counted in the columns a terminal gives each character. A negative caret
+ * gives the shown text alone. The result is handed over as a write's is, whole
+ * or not at all, and may be longer than HORALUX_MAX_RESULT_UNITS. */
+HORALUX_API horalux_status horalux_echo(const char* text, int64_t caret, char* result, size_t capacity,
+                                        size_t* length, horalux_error* error);
+
 /* The same in UTF-16. */
 HORALUX_API horalux_writer* horalux_prepare_writer_utf16(const horalux_context* context, const uint16_t* format,
                                                          horalux_error* error);
@@ -373,6 +400,12 @@ HORALUX_API horalux_status horalux_reader_read_utf16(const horalux_reader* reade
 HORALUX_API horalux_status horalux_reader_find_utf16(const horalux_reader* reader, const uint16_t* text,
                                                      size_t length, const horalux_moment* reference, size_t* start,
                                                      size_t* end, horalux_moment* moment, horalux_error* error);
+HORALUX_API horalux_status horalux_reader_instants_utf16(const horalux_reader* reader, const uint16_t* data,
+                                                         const int64_t* offsets, size_t count,
+                                                         const horalux_moment* reference, int32_t unit,
+                                                         int64_t* values, size_t* done, horalux_error* error);
+HORALUX_API horalux_status horalux_echo_utf16(const uint16_t* text, int64_t caret, uint16_t* result, size_t capacity,
+                                              size_t* length, horalux_error* error);
 
 #ifdef __cplusplus
 }

@@ -1,14 +1,15 @@
-// horalux._horalux: the library's writes and reads for Python. Python's values are
-// turned into the library's (an instant, fields, a text) at the edge, the calls
-// write into buffers of the module's own, and each result becomes a str; arrays
-// are written a chunk at a time without the GIL.
+// horalux._horalux: the library's writes and reads for Python, through its C
+// interface alone. Python's values are turned into the library's (an instant,
+// fields, a text) at the edge, and each result becomes a str. Columns are
+// written and read a chunk at a time without the GIL, by as many threads as the
+// caller allows, through the buffer protocol: NumPy is not needed to build the
+// module, and the package hands its arrays over as buffers of int64 values, of
+// objects and of UCS-4 texts.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #include <datetime.h>
 
-#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
-#define PY_ARRAY_UNIQUE_SYMBOL horalux_python_ARRAY_API
-#include <numpy/arrayobject.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <clocale>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,28 +25,21 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "horalux.h"
-#include "tool/shown.h"
 
 namespace {
 
 // The longest result in UTF-8: a UTF-16 unit is at most three bytes (a pair of
 // them four), and the terminator.
 constexpr size_t ResultBytes = size_t(HORALUX_MAX_RESULT_UNITS) * 3 + 1;
-
-// An array is written in chunks of at most this many values and UTF-16 units:
-// each chunk is written without the GIL, and its str objects are made with it.
-constexpr size_t ChunkValues = 4096;
-constexpr size_t ChunkUnits = 256 * 1024;
-static_assert(ChunkUnits >= HORALUX_MAX_RESULT_UNITS + 1, "a chunk holds at least the longest result");
+// The longest text the library reads, in UTF-8.
+constexpr size_t LongestTextBytes = size_t(HORALUX_MAX_TEXT_UNITS) * 3;
 
 constexpr int64_t SecondsPerDay = 86400;
 constexpr int64_t NanosecondsPerSecond = 1000000000;
 constexpr int64_t MicrosecondsPerSecond = 1000000;
+// NumPy's NaT, which the library's columns take too.
+constexpr int64_t NotATime = INT64_MIN;
 
 int64_t FloorDivide(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int64_t FloorModulo(int64_t a, int64_t b) { return a - FloorDivide(a, b) * b; }
@@ -87,55 +82,35 @@ int32_t FieldYear(int64_t year) {
     return int32_t(year);
 }
 
-// ---- Contexts ----
+// The local fields of seconds since 1970 read as UTC, and a nanosecond.
+horalux_fields FieldsOfSeconds(int64_t seconds, int32_t nanosecond) {
+    const int64_t days = FloorDivide(seconds, SecondsPerDay);
+    const int64_t ofDay = seconds - days * SecondsPerDay;  // [0, 86399]
+    const CivilDate date = CivilFromDays(days);
+    return horalux_fields{FieldYear(date.year),  date.month,           date.day,   int32_t(ofDay / 3600),
+                          int32_t(ofDay / 60 % 60), int32_t(ofDay % 60), nanosecond, 0};
+}
 
-using Context = std::shared_ptr<horalux_context>;
+// ---- The package's helpers ----
 
-// A name given by the caller, or the process's own zone or locale. The
-// process's zone is the one TZ named when its context was made, and is kept, as
-// Python's time module keeps it until time.tzset(); its locale is the one
-// LC_TIME has at each call, so the process's is keyed by that locale's name, and
-// a program that calls setlocale gets a context of the new one.
-struct ContextKey {
-    std::string zone;
-    std::string locale;
-    bool processZone;
-    bool processLocale;
-
-    bool operator==(const ContextKey& other) const {
-        return zone == other.zone && locale == other.locale && processZone == other.processZone &&
-               processLocale == other.processLocale;
-    }
-};
-
-// Contexts made once for each zone and locale a program uses, the least recently
-// used one making room. A context in use by a call without the GIL is held by
-// that call's reference, so that dropping it here never frees it under the call.
-constexpr size_t CachedContexts = 16;
-
-struct CachedContext {
-    ContextKey key;
-    Context context;
-    uint64_t used;
-};
-
-std::mutex cacheLock;
-CachedContext cache[CachedContexts];
-uint64_t cacheClock;
-
-// ---- Errors ----
-
-// horalux.Error, looked up from the package on the first error.
-PyObject* ErrorClass() {
-    static PyObject* error = nullptr;
-    if (error == nullptr) {
+// An attribute of the package horalux, looked up once: the class Error, and the
+// functions that read Python's zones and NumPy's scalars for the module.
+PyObject* PackageAttribute(const char* name, PyObject*& kept) {
+    if (kept == nullptr) {
         PyObject* package = PyImport_ImportModule("horalux");
         if (package == nullptr) return nullptr;
-        error = PyObject_GetAttrString(package, "Error");
+        kept = PyObject_GetAttrString(package, name);
         Py_DECREF(package);
     }
-    return error;
+    return kept;
 }
+
+PyObject* ErrorClass() {
+    static PyObject* kept = nullptr;
+    return PackageAttribute("Error", kept);
+}
+
+// ---- Errors ----
 
 // The texts a call's caret can stand in, by the place the library names.
 struct CaretTexts {
@@ -156,8 +131,9 @@ Py_ssize_t CharacterIndex(PyObject* text, int64_t caret) {
     return index;
 }
 
-// Raises horalux.Error(message, text, caret, status) from the library's error.
-void RaiseError(const horalux_error& error, const CaretTexts& texts) {
+// Raises horalux.Error(message, text, caret, status, row) from the library's
+// error; `row` is the value's place in a column, or -1.
+void RaiseError(const horalux_error& error, const CaretTexts& texts, Py_ssize_t row = -1) {
     PyObject* text = nullptr;
     if (error.caret >= 0) {
         if (error.place == HORALUX_AT_TEXT) text = texts.text;
@@ -169,20 +145,39 @@ void RaiseError(const horalux_error& error, const CaretTexts& texts) {
     }
     PyObject* errorClass = ErrorClass();
     if (errorClass == nullptr) return;
+    PyObject* rowObject = row >= 0 ? PyLong_FromSsize_t(row) : (Py_INCREF(Py_None), Py_None);
+    if (rowObject == nullptr) return;
     PyObject* instance = nullptr;
     if (text != nullptr) {
         const Py_ssize_t caret = CharacterIndex(text, error.caret);
-        if (caret < 0) return;
-        instance = PyObject_CallFunction(errorClass, "sOni", error.message, text, caret, int(error.status));
+        if (caret >= 0) {
+            instance = PyObject_CallFunction(errorClass, "sOniO", error.message, text, caret, int(error.status),
+                                             rowObject);
+        }
     } else {
-        instance = PyObject_CallFunction(errorClass, "sOOi", error.message, Py_None, Py_None, int(error.status));
+        // A value of a column is named by its text, where it has one, caret or none.
+        PyObject* named = row >= 0 && texts.text != nullptr ? texts.text : Py_None;
+        instance = PyObject_CallFunction(errorClass, "sOOiO", error.message, named, Py_None, int(error.status),
+                                         rowObject);
     }
+    Py_DECREF(rowObject);
     if (instance == nullptr) return;
     PyErr_SetObject(errorClass, instance);
     Py_DECREF(instance);
 }
 
 void RaiseError(const horalux_error& error) { RaiseError(error, CaretTexts{}); }
+
+// A library error of the module's own making, for what no call of the library
+// refuses (a local time repeated, under ambiguous="raise").
+horalux_error OwnError(int32_t status, const char* message) {
+    horalux_error error{};
+    error.status = status;
+    error.place = HORALUX_AT_NOTHING;
+    error.caret = -1;
+    std::snprintf(error.message, sizeof error.message, "%s", message);
+    return error;
+}
 
 // The UTF-8 of a str argument, or an exception naming it: a str that is not one,
 // or one with a NUL, which would end it early.
@@ -219,9 +214,57 @@ std::u16string UnitsOf(PyObject* text) {
     return units;
 }
 
-// The context of a zone and a locale (None for the process's), from the cache or
-// made now.
-Context OpenContext(PyObject* zone, PyObject* locale) {
+// ---- Contexts ----
+
+using Context = std::shared_ptr<horalux_context>;
+
+// A name given by the caller, or the process's own zone or locale. The
+// process's zone is the one TZ named when its context was made, and is kept, as
+// Python's time module keeps it until time.tzset(); its locale is the one
+// LC_TIME has at each call, so the process's is keyed by that locale's name, and
+// a program that calls setlocale gets a context of the new one.
+struct ContextKey {
+    std::string zone;
+    std::string locale;
+    bool processZone;
+    bool processLocale;
+
+    bool operator==(const ContextKey& other) const {
+        return zone == other.zone && locale == other.locale && processZone == other.processZone &&
+               processLocale == other.processLocale;
+    }
+};
+
+// Contexts made once for each zone and locale a program uses, the least recently
+// used one making room. A context in use by a call without the GIL is held by
+// that call's reference, so that dropping it here never frees it under the call.
+constexpr size_t CachedContexts = 16;
+
+struct CachedContext {
+    ContextKey key;
+    Context context;
+    uint64_t used;
+};
+
+std::mutex cacheLock;
+CachedContext cache[CachedContexts];
+uint64_t cacheClock;
+
+// The name of a zone the caller gave as an object (a zoneinfo, pytz or dateutil
+// zone, datetime.timezone.utc): the package's _zone_name reads it. A new
+// reference to a str or None.
+PyObject* ZoneName(PyObject* zone) {
+    if (zone == Py_None || PyUnicode_Check(zone)) {
+        Py_INCREF(zone);
+        return zone;
+    }
+    static PyObject* kept = nullptr;
+    PyObject* zoneName = PackageAttribute("_zone_name", kept);
+    if (zoneName == nullptr) return nullptr;
+    return PyObject_CallOneArg(zoneName, zone);
+}
+
+Context OpenNamedContext(PyObject* zone, PyObject* locale) {
     ContextKey key{};
     if (zone == Py_None) {
         key.processZone = true;
@@ -262,8 +305,36 @@ Context OpenContext(PyObject* zone, PyObject* locale) {
     return oldest->context;
 }
 
-// A str of UTF-8 bytes that the library wrote.
+// The context of a zone (a name, a zone object, or None for the process's) and
+// a locale (None for the process's), from the cache or made now.
+Context OpenContext(PyObject* zone, PyObject* locale) {
+    PyObject* name = ZoneName(zone);
+    if (name == nullptr) return nullptr;
+    Context context = OpenNamedContext(name, locale);
+    Py_DECREF(name);
+    return context;
+}
+
+// A writer or a reader, freed with the call that made it.
+using Writer = std::unique_ptr<horalux_writer, void (*)(horalux_writer*)>;
+using Reader = std::unique_ptr<horalux_reader, void (*)(horalux_reader*)>;
+
+// A str of UTF-8 bytes that the library wrote: ASCII, the usual result, is
+// copied into a str of one byte a character as it is checked.
 PyObject* Text(const char* bytes, size_t length) {
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, bytes + i, 8);
+        high |= eight;
+    }
+    for (; i < length; ++i) high |= static_cast<unsigned char>(bytes[i]);
+    if ((high & 0x8080808080808080u) == 0) {
+        PyObject* text = PyUnicode_New(Py_ssize_t(length), 127);
+        if (text != nullptr) std::memcpy(PyUnicode_1BYTE_DATA(text), bytes, length);
+        return text;
+    }
     return PyUnicode_DecodeUTF8(bytes, Py_ssize_t(length), "strict");
 }
 
@@ -327,35 +398,150 @@ bool UtcOffset(PyObject* value, bool& aware, int64_t& microseconds, PyObject** n
     return true;
 }
 
+// ---- datetime64 values ----
+
+// How the values of a datetime64 array count: in whole units of
+// `secondsPerUnit` seconds, or of 1 / `unitsPerSecond` seconds, or in months;
+// each value counts `multiple` of them. `library` is the library's unit when
+// the values are in one of its own (s, ms, us, ns, a multiple of one), and
+// `exact` when they are that unit itself.
+struct Unit {
+    enum Kind { Seconds, Fractions, Months } kind;
+    int64_t secondsPerUnit;
+    int64_t unitsPerSecond;
+    int64_t multiple;
+    int32_t library;
+    bool exact;
+};
+
+struct UnitName {
+    const char* name;
+    Unit unit;
+};
+
+// NumPy's units by the names numpy.datetime_data gives them, and the library's
+// unit each is written in: the finest that holds what the unit gives.
+constexpr UnitName UnitNames[] = {
+    {"Y", {Unit::Months, 0, 0, 12, HORALUX_SECONDS, false}},
+    {"M", {Unit::Months, 0, 0, 1, HORALUX_SECONDS, false}},
+    {"W", {Unit::Seconds, 7 * SecondsPerDay, 0, 1, HORALUX_SECONDS, false}},
+    {"D", {Unit::Seconds, SecondsPerDay, 0, 1, HORALUX_SECONDS, false}},
+    {"h", {Unit::Seconds, 3600, 0, 1, HORALUX_SECONDS, false}},
+    {"m", {Unit::Seconds, 60, 0, 1, HORALUX_SECONDS, false}},
+    {"s", {Unit::Seconds, 1, 0, 1, HORALUX_SECONDS, true}},
+    {"ms", {Unit::Fractions, 0, 1000, 1, HORALUX_MILLISECONDS, true}},
+    {"us", {Unit::Fractions, 0, 1000000, 1, HORALUX_MICROSECONDS, true}},
+    {"ns", {Unit::Fractions, 0, 1000000000, 1, HORALUX_NANOSECONDS, true}},
+    {"ps", {Unit::Fractions, 0, 1000000000000, 1, HORALUX_NANOSECONDS, false}},
+    {"fs", {Unit::Fractions, 0, 1000000000000000, 1, HORALUX_NANOSECONDS, false}},
+    {"as", {Unit::Fractions, 0, 1000000000000000000, 1, HORALUX_NANOSECONDS, false}},
+};
+
+// The unit of a datetime64 dtype, from numpy.datetime_data's name and count;
+// false with a TypeError for another (generic: a unit-less array holds only NaT).
+bool UnitOf(const char* name, int64_t multiple, Unit& unit) {
+    for (const UnitName& known : UnitNames) {
+        if (std::strcmp(known.name, name) != 0 || multiple < 1) continue;
+        unit = known.unit;
+        if (multiple != 1) unit.exact = false;
+        if (__builtin_mul_overflow(unit.multiple, multiple, &unit.multiple)) break;
+        return true;
+    }
+    PyErr_Format(PyExc_TypeError, "datetime64 values of the unit %d%s cannot be written", int(multiple), name);
+    return false;
+}
+
+// The seconds and nanosecond of a datetime64 value that is not NaT; false
+// when they are outside what int64 seconds hold.
+bool SplitValue(int64_t value, const Unit& unit, int64_t& seconds, int32_t& nanosecond) {
+    int64_t n = 0;
+    nanosecond = 0;
+    if (unit.kind == Unit::Months) {
+        int64_t months = 0;
+        if (__builtin_mul_overflow(value, unit.multiple, &months)) return false;
+        const int64_t year = 1970 + FloorDivide(months, 12);
+        if (year < -1000000000 || year > 1000000000) return false;
+        seconds = DaysFromCivil(year, FloorModulo(months, 12) + 1, 1) * SecondsPerDay;
+        return true;
+    }
+    if (unit.kind == Unit::Seconds) {
+        return !__builtin_mul_overflow(value, unit.multiple, &n) &&
+               !__builtin_mul_overflow(n, unit.secondsPerUnit, &seconds);
+    }
+    int64_t ticks = 0;
+    if (__builtin_mul_overflow(value, unit.multiple, &ticks)) return false;
+    seconds = FloorDivide(ticks, unit.unitsPerSecond);
+    const int64_t fraction = ticks - seconds * unit.unitsPerSecond;  // [0, unitsPerSecond)
+    n = unit.unitsPerSecond <= NanosecondsPerSecond ? fraction * (NanosecondsPerSecond / unit.unitsPerSecond)
+                                                    : fraction / (unit.unitsPerSecond / NanosecondsPerSecond);
+    nanosecond = int32_t(n);
+    return true;
+}
+
+// The values of the library's unit in a second.
+int64_t PerSecond(int32_t unit) {
+    int64_t perSecond = 1;
+    for (int32_t i = 0; i < unit; ++i) perSecond *= 10;
+    return perSecond;
+}
+
+// An instant in the library's unit, rounded down; false when it does not fit.
+bool InUnit(int64_t seconds, int32_t nanosecond, int32_t unit, int64_t& value) {
+    const int64_t perSecond = PerSecond(unit);
+    int64_t whole = 0;
+    return !__builtin_mul_overflow(seconds, perSecond, &whole) &&
+           !__builtin_add_overflow(whole, nanosecond / (NanosecondsPerSecond / perSecond), &value) &&
+           value != NotATime;
+}
+
 // ---- What a value names ----
 
-// A value of format(): an instant, fields of a local time, or a text.
+// A value of format(): an instant, fields of a local time (whose repeated hour
+// is the occurrence `fold` names), or a text.
 struct Moment {
     enum Kind { Instant, LocalFields, Text } kind;
     int64_t seconds;
     int32_t nanoseconds;
     horalux_fields fields;
+    int fold;
     const char* text;
 };
 
 horalux_fields LocalFieldsOf(int64_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                              int32_t second, int32_t nanosecond) {
-    horalux_fields fields{};
-    fields.year = FieldYear(year);
-    fields.month = month;
-    fields.day = day;
-    fields.hour = hour;
-    fields.minute = minute;
-    fields.second = second;
-    fields.nanosecond = nanosecond;
-    fields.utc = 0;
-    return fields;
+    return horalux_fields{FieldYear(year), month, day, hour, minute, second, nanosecond, 0};
 }
 
+// The nanoseconds below the microsecond of a pandas Timestamp, a subclass of
+// datetime; 0 for any other datetime.
+bool NanosecondOf(PyObject* value, int32_t& nanosecond) {
+    nanosecond = 0;
+    if (PyDateTime_CheckExact(value)) return true;
+    PyObject* extra = PyObject_GetAttrString(value, "nanosecond");
+    if (extra == nullptr) {
+        PyErr_Clear();
+        return true;
+    }
+    const long n = PyLong_Check(extra) ? PyLong_AsLong(extra) : 0;
+    Py_DECREF(extra);
+    if (n == -1 && PyErr_Occurred()) return false;
+    if (n > 0 && n < 1000) nanosecond = int32_t(n);
+    return true;
+}
+
+// pandas' NaT is a datetime too, and names no moment.
+bool IsNotATime(PyObject* value) { return std::strstr(Py_TYPE(value)->tp_name, "NaTType") != nullptr; }
+
 // The moment of a datetime: a naive one is a local time of the context's zone,
-// an aware one its instant. `zone` is set to the zone an aware one is written in
-// when the caller gives none: its own offset.
+// an aware one its instant. `ownZone` is set to the zone an aware one is written
+// in when the caller gives none: its own offset.
 bool MomentOfDatetime(PyObject* value, Moment& moment, std::string& ownZone, bool& aware) {
+    if (IsNotATime(value)) {
+        PyErr_SetString(PyExc_ValueError, "NaT names no moment to write");
+        return false;
+    }
+    int32_t nanosecond = 0;
+    if (!NanosecondOf(value, nanosecond)) return false;
     int64_t offset = 0;
     PyObject* name = nullptr;
     if (!UtcOffset(value, aware, offset, &name)) return false;
@@ -366,7 +552,8 @@ bool MomentOfDatetime(PyObject* value, Moment& moment, std::string& ownZone, boo
     const int32_t microsecond = PyDateTime_DATE_GET_MICROSECOND(value);
     if (!aware) {
         moment.kind = Moment::LocalFields;
-        moment.fields = LocalFieldsOf(year, month, day, hour, minute, second, microsecond * 1000);
+        moment.fields = LocalFieldsOf(year, month, day, hour, minute, second, microsecond * 1000 + nanosecond);
+        moment.fold = PyDateTime_DATE_GET_FOLD(value);
         return true;
     }
     // Years 1 to 9999 and an offset under a day: well inside int64 microseconds.
@@ -375,7 +562,7 @@ bool MomentOfDatetime(PyObject* value, Moment& moment, std::string& ownZone, boo
     const int64_t instant = local - offset;
     moment.kind = Moment::Instant;
     moment.seconds = FloorDivide(instant, MicrosecondsPerSecond);
-    moment.nanoseconds = int32_t(FloorModulo(instant, MicrosecondsPerSecond) * 1000);
+    moment.nanoseconds = int32_t(FloorModulo(instant, MicrosecondsPerSecond) * 1000) + nanosecond;
     const char* nameText = name != nullptr && PyUnicode_Check(name) ? PyUnicode_AsUTF8(name) : nullptr;
     if (nameText == nullptr) PyErr_Clear();
     ownZone = FixedZone(int32_t(FloorDivide(offset, MicrosecondsPerSecond)), nameText);
@@ -402,6 +589,69 @@ bool MomentOfFloat(double value, Moment& moment) {
     return true;
 }
 
+// Seconds since 1970 of an int, or of any integer that says it is one (NumPy's).
+bool MomentOfInteger(PyObject* value, Moment& moment) {
+    PyObject* number = PyNumber_Index(value);
+    if (number == nullptr) return false;
+    int overflow = 0;
+    const long long seconds = PyLong_AsLongLongAndOverflow(number, &overflow);
+    Py_DECREF(number);
+    if (overflow != 0) {
+        PyErr_SetString(PyExc_OverflowError, "seconds since 1970 out of range");
+        return false;
+    }
+    if (seconds == -1 && PyErr_Occurred()) return false;
+    moment.kind = Moment::Instant;
+    moment.seconds = seconds;
+    moment.nanoseconds = 0;
+    return true;
+}
+
+// A NumPy datetime64 scalar, a local time as the values of a naive array are:
+// the package's _datetime64_parts gives its integer and unit.
+bool IsDatetime64(PyObject* value) { return std::strcmp(Py_TYPE(value)->tp_name, "numpy.datetime64") == 0; }
+
+bool MomentOfDatetime64(PyObject* value, Moment& moment) {
+    static PyObject* kept = nullptr;
+    PyObject* parts = PackageAttribute("_datetime64_parts", kept);
+    if (parts == nullptr) return false;
+    PyObject* found = PyObject_CallOneArg(parts, value);
+    if (found == nullptr) return false;
+    long long integer = 0, multiple = 0;
+    const char* name = nullptr;
+    const bool read = PyArg_ParseTuple(found, "Lsl:_datetime64_parts", &integer, &name, &multiple) != 0;
+    Unit unit{};
+    int64_t seconds = 0;
+    int32_t nanosecond = 0;
+    bool made = read && UnitOf(name, multiple, unit);
+    Py_DECREF(found);
+    if (!made) return false;
+    if (integer == NotATime) {
+        PyErr_SetString(PyExc_ValueError, "NaT names no moment to write");
+        return false;
+    }
+    if (!SplitValue(integer, unit, seconds, nanosecond)) {
+        PyErr_SetString(PyExc_OverflowError, "the datetime64 value is out of range");
+        return false;
+    }
+    moment.kind = Moment::LocalFields;
+    moment.fields = FieldsOfSeconds(seconds, nanosecond);
+    moment.fold = 0;
+    return true;
+}
+
+// Writes local fields with the zone in force at them; a local time the zone
+// repeats as the occurrence `fold` names, as Python means it.
+horalux_status WriteLocal(const horalux_context* context, const horalux_fields& fields, int fold, const char* format,
+                          char* result, size_t capacity, size_t* length, horalux_error* error) {
+    horalux_local_time found{};
+    if (horalux_find_local_time(context, &fields, &found, nullptr) == HORALUX_OK && found.occurrences == 2) {
+        return horalux_write_instant(context, fold != 0 ? found.second_seconds : found.first_seconds,
+                                     fields.nanosecond, format, result, capacity, length, error);
+    }
+    return horalux_write_fields(context, &fields, format, result, capacity, length, error);
+}
+
 horalux_status WriteMoment(const horalux_context* context, const Moment& moment, const char* format, char* result,
                            size_t capacity, size_t* length, horalux_error* error) {
     switch (moment.kind) {
@@ -409,7 +659,7 @@ horalux_status WriteMoment(const horalux_context* context, const Moment& moment,
         return horalux_write_instant(context, moment.seconds, moment.nanoseconds, format, result, capacity, length,
                                      error);
     case Moment::LocalFields:
-        return horalux_write_fields(context, &moment.fields, format, result, capacity, length, error);
+        return WriteLocal(context, moment.fields, moment.fold, format, result, capacity, length, error);
     case Moment::Text:
         break;
     }
@@ -421,13 +671,16 @@ horalux_status WriteMoment(const horalux_context* context, const Moment& moment,
 PyDoc_STRVAR(FormatDoc,
 "format($module, /, value, format, tz=None, locale=None)\n--\n\n"
 "Write a moment through a format of the Horalux language.\n\n"
-"value is a datetime.datetime (a naive one is a local time in tz; an aware one\n"
-"is its own instant, written in tz when tz is given, else at its own UTC\n"
-"offset), a datetime.date (midnight, local), seconds since 1970 as an int or\n"
-"a float, or a str of the plug-in's date-time language (\"2024-03-05 13:45\",\n"
-"\"2024-W10-2T08:00Z\", \"@1709645100\", \"now\").\n\n"
-"tz names a zone of the time zone database or a POSIX TZ text, locale an\n"
-"installed locale; None is the process's own. Raises horalux.Error with the\n"
+"value is a datetime.datetime (a naive one is a local time in tz, its fold\n"
+"choosing the occurrence of a repeated one; an aware one is its own instant,\n"
+"written in tz when tz is given, else at its own UTC offset), a pandas\n"
+"Timestamp (to the nanosecond), a datetime.date (midnight, local), a NumPy\n"
+"datetime64 (a local time in tz), seconds since 1970 as an int, a NumPy\n"
+"integer or a float, or a str of the plug-in's date-time language\n"
+"(\"2024-03-05 13:45\", \"2024-W10-2T08:00Z\", \"@1709645100\", \"now\").\n\n"
+"tz names a zone of the time zone database or a POSIX TZ text, or is a zone\n"
+"object with a name (zoneinfo, pytz, dateutil, datetime.timezone.utc); locale\n"
+"an installed locale; None is the process's own. Raises horalux.Error with the\n"
 "tool's message when the value is refused or the result is longer than 8191\n"
 "UTF-16 units.");
 
@@ -450,38 +703,36 @@ PyObject* Format(PyObject*, PyObject* args, PyObject* kwargs) {
         moment.kind = Moment::LocalFields;
         moment.fields = LocalFieldsOf(PyDateTime_GET_YEAR(value), PyDateTime_GET_MONTH(value),
                                       PyDateTime_GET_DAY(value), 0, 0, 0, 0);
+    } else if (PyBool_Check(value)) {
+        return PyErr_Format(PyExc_TypeError, "format() takes no bool");
     } else if (PyLong_Check(value)) {
-        int overflow = 0;
-        const long long seconds = PyLong_AsLongLongAndOverflow(value, &overflow);
-        if (overflow != 0) {
-            PyErr_SetString(PyExc_OverflowError, "seconds since 1970 out of range");
-            return nullptr;
-        }
-        if (seconds == -1 && PyErr_Occurred()) return nullptr;
-        moment.kind = Moment::Instant;
-        moment.seconds = seconds;
+        if (!MomentOfInteger(value, moment)) return nullptr;
     } else if (PyFloat_Check(value)) {
         if (!MomentOfFloat(PyFloat_AS_DOUBLE(value), moment)) return nullptr;
     } else if (PyUnicode_Check(value)) {
         moment.kind = Moment::Text;
         moment.text = Utf8Argument(value, "a date-time text");
         if (moment.text == nullptr) return nullptr;
+    } else if (IsDatetime64(value)) {
+        if (!MomentOfDatetime64(value, moment)) return nullptr;
+    } else if (PyIndex_Check(value)) {
+        if (!MomentOfInteger(value, moment)) return nullptr;
     } else {
         return PyErr_Format(PyExc_TypeError,
-                            "format() takes a datetime, a date, seconds since 1970 (int or float) or a str, "
-                            "not %.100s",
+                            "format() takes a datetime, a date, a datetime64, seconds since 1970 (an integer or a "
+                            "float) or a str, not %.100s",
                             Py_TYPE(value)->tp_name);
     }
 
-    PyObject* zoneName = zone;
-    PyObject* ownZoneName = nullptr;
+    Context context;
     if (aware && zone == Py_None) {
-        ownZoneName = PyUnicode_FromString(ownZone.c_str());
+        PyObject* ownZoneName = PyUnicode_FromString(ownZone.c_str());
         if (ownZoneName == nullptr) return nullptr;
-        zoneName = ownZoneName;
+        context = OpenContext(ownZoneName, locale);
+        Py_DECREF(ownZoneName);
+    } else {
+        context = OpenContext(zone, locale);
     }
-    const Context context = OpenContext(zoneName, locale);
-    Py_XDECREF(ownZoneName);
     if (!context) return nullptr;
 
     char result[ResultBytes];
@@ -526,6 +777,41 @@ PyObject* Call(PyObject*, PyObject* args, PyObject* kwargs) {
 
 // ---- parse ----
 
+// The input formats of a call as a tuple of str, which keeps their UTF-8
+// alive, and their texts: None for none (the plug-in's language), a str, or a
+// sequence of str tried in turn.
+struct InputFormats {
+    PyObject* tuple = nullptr;
+    std::vector<const char*> texts;
+
+    ~InputFormats() { Py_XDECREF(tuple); }
+
+    bool Take(PyObject* inputFormat) {
+        if (inputFormat == Py_None) {
+            tuple = PyTuple_New(0);
+        } else if (PyUnicode_Check(inputFormat)) {
+            tuple = PyTuple_Pack(1, inputFormat);
+        } else {
+            tuple = PySequence_Tuple(inputFormat);
+            if (tuple == nullptr && PyErr_ExceptionMatches(PyExc_TypeError)) {
+                PyErr_Clear();
+                PyErr_Format(PyExc_TypeError, "input_format must be a str, a sequence of str or None, not %.100s",
+                             Py_TYPE(inputFormat)->tp_name);
+            }
+        }
+        if (tuple == nullptr) return false;
+        const Py_ssize_t count = PyTuple_GET_SIZE(tuple);
+        texts.assign(size_t(count) + 1, nullptr);
+        for (Py_ssize_t i = 0; i < count; ++i) {
+            texts[size_t(i)] = Utf8Argument(PyTuple_GET_ITEM(tuple, i), "each input format");
+            if (texts[size_t(i)] == nullptr) return false;
+        }
+        return true;
+    }
+    size_t Count() const { return size_t(PyTuple_GET_SIZE(tuple)); }
+    PyObject* const* Items() const { return &PyTuple_GET_ITEM(tuple, 0); }
+};
+
 PyDoc_STRVAR(ParseDoc,
 "parse($module, /, text, input_format, tz=None, locale=None)\n--\n\n"
 "Read a date-time text with input formats of the Horalux language.\n\n"
@@ -534,7 +820,7 @@ PyDoc_STRVAR(ParseDoc,
 "plug-in's date-time language. Fields the text does not give come from the\n"
 "clock (this year, today) or from their start (midnight, the first of the\n"
 "month); a local time is taken in tz. Returns an aware datetime.datetime at the\n"
-"offset in force in tz at the moment read, to the millisecond.\n"
+"offset in force in tz at the moment read, to the microsecond.\n"
 "Raises horalux.Error with the message and caret of the format that read\n"
 "furthest.");
 
@@ -547,45 +833,17 @@ PyObject* Parse(PyObject*, PyObject* args, PyObject* kwargs) {
     }
     const char* textBytes = Utf8Argument(text, "text");
     if (textBytes == nullptr) return nullptr;
-
-    // The input formats as a tuple of str, which keeps their UTF-8 alive.
-    PyObject* formats = nullptr;
-    if (inputFormat == Py_None) {
-        formats = PyTuple_New(0);
-    } else if (PyUnicode_Check(inputFormat)) {
-        formats = PyTuple_Pack(1, inputFormat);
-    } else {
-        formats = PySequence_Tuple(inputFormat);
-        if (formats == nullptr && PyErr_ExceptionMatches(PyExc_TypeError)) {
-            PyErr_Clear();
-            PyErr_Format(PyExc_TypeError, "input_format must be a str, a sequence of str or None, not %.100s",
-                         Py_TYPE(inputFormat)->tp_name);
-        }
-    }
-    if (formats == nullptr) return nullptr;
-    const Py_ssize_t count = PyTuple_GET_SIZE(formats);
-    std::vector<const char*> formatTexts(size_t(count) + 1);
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        formatTexts[size_t(i)] = Utf8Argument(PyTuple_GET_ITEM(formats, i), "each input format");
-        if (formatTexts[size_t(i)] == nullptr) {
-            Py_DECREF(formats);
-            return nullptr;
-        }
-    }
-
+    InputFormats formats;
+    if (!formats.Take(inputFormat)) return nullptr;
     const Context context = OpenContext(zone, locale);
-    if (!context) {
-        Py_DECREF(formats);
-        return nullptr;
-    }
+    if (!context) return nullptr;
     horalux_moment moment{};
     horalux_error error{};
-    if (horalux_read(context.get(), textBytes, formatTexts.data(), size_t(count), &moment, &error) != HORALUX_OK) {
-        RaiseError(error, CaretTexts{text, nullptr, &PyTuple_GET_ITEM(formats, 0), size_t(count)});
-        Py_DECREF(formats);
+    if (horalux_read(context.get(), textBytes, formats.texts.data(), formats.Count(), &moment, &error) !=
+        HORALUX_OK) {
+        RaiseError(error, CaretTexts{text, nullptr, formats.Items(), formats.Count()});
         return nullptr;
     }
-    Py_DECREF(formats);
 
     PyObject* tzinfo = nullptr;
     if (moment.local.utc) {
@@ -606,361 +864,855 @@ PyObject* Parse(PyObject*, PyObject* args, PyObject* kwargs) {
     return result;
 }
 
-// ---- format_array ----
+// ---- Columns ----
 
-// How the values of a datetime64 array count: in whole units of `secondsPerUnit`
-// seconds, or of 1 / `unitsPerSecond` seconds, or in months; each value counts
-// `multiple` of them.
-struct Unit {
-    enum Kind { Seconds, Fractions, Months } kind;
-    int64_t secondsPerUnit;
-    int64_t unitsPerSecond;
-    int64_t multiple;
-};
+// A buffer of a column, released with the call.
+struct Column {
+    Py_buffer view{};
+    bool held = false;
 
-bool UnitOf(PyArray_Descr* descr, Unit& unit) {
-#ifdef PyDataType_C_METADATA
-    NpyAuxData* metadata = PyDataType_C_METADATA(descr);
-#else
-    NpyAuxData* metadata = descr->c_metadata;
-#endif
-    const PyArray_DatetimeMetaData& meta = reinterpret_cast<PyArray_DatetimeDTypeMetaData*>(metadata)->meta;
-    switch (meta.base) {
-    case NPY_FR_Y: unit = {Unit::Months, 0, 0, int64_t(meta.num) * 12}; return true;
-    case NPY_FR_M: unit = {Unit::Months, 0, 0, meta.num}; return true;
-    case NPY_FR_W: unit = {Unit::Seconds, 7 * SecondsPerDay, 0, meta.num}; return true;
-    case NPY_FR_D: unit = {Unit::Seconds, SecondsPerDay, 0, meta.num}; return true;
-    case NPY_FR_h: unit = {Unit::Seconds, 3600, 0, meta.num}; return true;
-    case NPY_FR_m: unit = {Unit::Seconds, 60, 0, meta.num}; return true;
-    case NPY_FR_s: unit = {Unit::Seconds, 1, 0, meta.num}; return true;
-    case NPY_FR_ms: unit = {Unit::Fractions, 0, 1000, meta.num}; return true;
-    case NPY_FR_us: unit = {Unit::Fractions, 0, 1000000, meta.num}; return true;
-    case NPY_FR_ns: unit = {Unit::Fractions, 0, 1000000000, meta.num}; return true;
-    case NPY_FR_ps: unit = {Unit::Fractions, 0, 1000000000000, meta.num}; return true;
-    case NPY_FR_fs: unit = {Unit::Fractions, 0, 1000000000000000, meta.num}; return true;
-    case NPY_FR_as: unit = {Unit::Fractions, 0, 1000000000000000000, meta.num}; return true;
-    default: return false;  // generic: a unit-less array holds only NaT
+    ~Column() {
+        if (held) PyBuffer_Release(&view);
     }
-}
 
-// The moment of a datetime64 value that is not NaT: its instant, or its fields
-// as a local time. False when the value is outside what int64 seconds hold.
-bool MomentOfValue(int64_t value, const Unit& unit, bool instants, Moment& moment) {
-    int64_t seconds = 0, nanoseconds = 0;
-    if (unit.kind == Unit::Months) {
-        int64_t months = 0;
-        if (__builtin_mul_overflow(value, unit.multiple, &months)) return false;
-        const int64_t year = 1970 + FloorDivide(months, 12);
-        if (year < -1000000000 || year > 1000000000) return false;
-        seconds = DaysFromCivil(year, FloorModulo(months, 12) + 1, 1) * SecondsPerDay;
-    } else if (unit.kind == Unit::Seconds) {
-        if (__builtin_mul_overflow(value, unit.multiple, &seconds) ||
-            __builtin_mul_overflow(seconds, unit.secondsPerUnit, &seconds)) {
+    // Takes `object`'s buffer, one-dimensional and contiguous, of items of
+    // `itemSize` bytes whose format is one of `formats` (a UCS-4 text of any
+    // length with "w"); false with an exception set.
+    bool Take(PyObject* object, const char* what, bool writable, std::initializer_list<const char*> formats,
+              Py_ssize_t itemSize) {
+        if (PyObject_GetBuffer(object, &view, PyBUF_ND | PyBUF_FORMAT | (writable ? PyBUF_WRITABLE : 0)) < 0) {
             return false;
         }
-    } else {
-        int64_t ticks = 0;
-        if (__builtin_mul_overflow(value, unit.multiple, &ticks)) return false;
-        if (unit.unitsPerSecond == NanosecondsPerSecond) {
-            // The usual unit, pandas' own, divided by a constant.
-            seconds = FloorDivide(ticks, NanosecondsPerSecond);
-            nanoseconds = ticks - seconds * NanosecondsPerSecond;
-        } else {
-            seconds = FloorDivide(ticks, unit.unitsPerSecond);
-            const int64_t fraction = ticks - seconds * unit.unitsPerSecond;  // [0, unitsPerSecond)
-            nanoseconds = unit.unitsPerSecond <= NanosecondsPerSecond
-                              ? fraction * (NanosecondsPerSecond / unit.unitsPerSecond)
-                              : fraction / (unit.unitsPerSecond / NanosecondsPerSecond);
+        held = true;
+        const char* format = view.format != nullptr ? view.format : "B";
+        if (format[0] == '<' || format[0] == '=' || format[0] == '@') ++format;
+        while (*format >= '0' && *format <= '9') ++format;
+        bool known = false;
+        for (const char* f : formats) known = known || std::strcmp(format, f) == 0;
+        if (!known || view.ndim != 1 || (itemSize != 0 && view.itemsize != itemSize) ||
+            (itemSize == 0 && view.itemsize % 4 != 0)) {
+            PyErr_Format(PyExc_TypeError, "%s must be a one-dimensional buffer of %s, not of %s", what,
+                         *formats.begin(), view.format != nullptr ? view.format : "bytes");
+            return false;
         }
-    }
-    if (instants) {
-        moment.kind = Moment::Instant;
-        moment.seconds = seconds;
-        moment.nanoseconds = int32_t(nanoseconds);
         return true;
     }
-    const int64_t days = FloorDivide(seconds, SecondsPerDay);
-    const int64_t ofDay = seconds - days * SecondsPerDay;  // [0, 86399]
-    const CivilDate date = CivilFromDays(days);
-    moment.kind = Moment::LocalFields;
-    moment.fields = LocalFieldsOf(date.year, date.month, date.day, int32_t(ofDay / 3600), int32_t(ofDay / 60 % 60),
-                                  int32_t(ofDay % 60), int32_t(nanoseconds));
+    size_t Count() const { return size_t(view.len / (view.itemsize > 0 ? view.itemsize : 1)); }
+};
+
+// How a column's values that a call refuses are taken: the error of the first
+// is raised, or each gives a missing result (errors="coerce").
+enum class OnError { Raise, Coerce };
+
+bool TakeOnError(const char* errors, OnError& onError) {
+    if (std::strcmp(errors, "raise") == 0) {
+        onError = OnError::Raise;
+    } else if (std::strcmp(errors, "coerce") == 0) {
+        onError = OnError::Coerce;
+    } else {
+        PyErr_Format(PyExc_ValueError, "errors must be \"raise\" or \"coerce\", not \"%s\"", errors);
+        return false;
+    }
     return true;
 }
 
-// A value's moment written in UTF-16, which is the core's own: its units are a
-// str's characters, without a decoding step when they are ASCII.
-horalux_status WriteMomentUnits(const horalux_context* context, const Moment& moment, const uint16_t* format,
-                                uint16_t* result, size_t capacity, size_t* length, horalux_error* error) {
-    if (moment.kind == Moment::Instant) {
-        return horalux_write_instant_utf16(context, moment.seconds, moment.nanoseconds, format, result, capacity,
-                                           length, error);
-    }
-    return horalux_write_fields_utf16(context, &moment.fields, format, result, capacity, length, error);
-}
-
-// What every part of an array's writing shares.
-struct ArrayWriting {
-    const horalux_context* context;
-    const int64_t* values;
-    Unit unit;
-    bool instants;
-    const uint16_t* format;
-    PyObject* formatText;     // for the caret of an error
-    PyObject** out;           // the result's items
-    std::atomic<bool> failed; // a part has failed: the others stop
-};
-
-// What a chunk written without the GIL leaves: each value's length in `units`,
-// or NotWritten for NaT, and where and why it stopped.
-constexpr size_t NotWritten = SIZE_MAX;
-
-struct Chunk {
-    std::vector<uint16_t> units = std::vector<uint16_t>(ChunkUnits);
-    std::vector<size_t> lengths = std::vector<size_t>(ChunkValues);
-    size_t first = 0;
-    size_t count = 0;
-    horalux_status status = HORALUX_OK;
-    bool outOfRange = false;
+// Where a value's error is kept until the GIL is held to raise it: the
+// library's error, or a value outside what int64 seconds hold.
+struct RowError {
+    size_t row = SIZE_MAX;  // SIZE_MAX: none
+    bool overflow = false;
     horalux_error error{};
 };
 
-// Writes values from `first` on, before `end`, into the chunk until it is full,
-// the values end, or one is refused.
-void WriteChunk(const ArrayWriting& writing, size_t first, size_t end, Chunk& chunk) {
-    chunk.first = first;
-    chunk.count = 0;
-    chunk.status = HORALUX_OK;
-    chunk.outOfRange = false;
-    size_t used = 0;
-    for (; first + chunk.count < end && chunk.count < ChunkValues; ++chunk.count) {
-        const int64_t value = writing.values[first + chunk.count];
-        if (value == NPY_DATETIME_NAT) {
-            chunk.lengths[chunk.count] = NotWritten;
-            continue;
-        }
-        Moment moment{};
-        if (!MomentOfValue(value, writing.unit, writing.instants, moment)) {
-            chunk.outOfRange = true;
-            return;
-        }
-        size_t length = 0;
-        const horalux_status status = WriteMomentUnits(writing.context, moment, writing.format,
-                                                       chunk.units.data() + used, chunk.units.size() - used, &length,
-                                                       &chunk.error);
-        if (status == HORALUX_BUFFER_TOO_SMALL && chunk.count > 0) return;  // the next chunk takes it
-        if (status != HORALUX_OK) {
-            chunk.status = status;
-            return;
-        }
-        chunk.lengths[chunk.count] = length;
-        used += length;  // the next result writes over the terminator
-    }
+// The threads of a call: the processors this process may run on, unless the
+// caller says how many.
+size_t ProcessorsAllowed() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return size_t(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Copies each unit into a byte, and says whether all of them were ASCII (the
-// bytes are then the text); eight at a time where the machine has SSE2.
-bool NarrowAscii(const uint16_t* units, size_t length, Py_UCS1* bytes) {
-    size_t i = 0;
-    uint16_t high = 0;
-#if defined(__SSE2__)
-    __m128i seen = _mm_setzero_si128();
-    for (; i + 8 <= length; i += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        seen = _mm_or_si128(seen, eight);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(eight, eight));
+bool TakeThreads(PyObject* threads, size_t& count) {
+    if (threads == Py_None) {
+        count = ProcessorsAllowed();
+        return true;
     }
-    const __m128i beyondAscii = _mm_and_si128(seen, _mm_set1_epi16(static_cast<short>(0xFF80)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xFFFF) return false;
-#endif
-    for (; i < length; ++i) {
-        high |= units[i];
-        bytes[i] = Py_UCS1(units[i]);
-    }
-    return high < 0x80;
-}
-
-// A str of UTF-16 units that the library wrote. ASCII, the usual result, is
-// copied into a str of one byte a character as it is checked.
-PyObject* TextOfUnits(const uint16_t* units, size_t length) {
-    PyObject* text = PyUnicode_New(Py_ssize_t(length), 127);
-    if (text == nullptr) return nullptr;
-    if (NarrowAscii(units, length, PyUnicode_1BYTE_DATA(text))) return text;
-    Py_DECREF(text);
-    int byteOrder = 0;  // the machine's
-    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(units), Py_ssize_t(length * 2), "surrogatepass",
-                                 &byteOrder);
-}
-
-// Puts the str objects of a chunk's results, and None for NaT, into the
-// result; false with an exception set.
-bool MakeTexts(const Chunk& chunk, PyObject** out) {
-    const uint16_t* units = chunk.units.data();
-    for (size_t i = 0; i < chunk.count; ++i) {
-        const size_t length = chunk.lengths[i];
-        if (length == NotWritten) {
-            Py_INCREF(Py_None);
-            out[chunk.first + i] = Py_None;
-            continue;
-        }
-        PyObject* text = TextOfUnits(units, length);
-        if (text == nullptr) return false;
-        out[chunk.first + i] = text;
-        units += length;
-    }
-    return true;
-}
-
-// Writes the values [first, end) a chunk at a time: the core writes a chunk
-// without the GIL, then its str objects are made with it. Called with the GIL;
-// false with an exception set.
-bool WritePart(ArrayWriting& writing, size_t first, size_t end) {
-    std::unique_ptr<Chunk> chunk;
-    try {
-        chunk.reset(new Chunk);
-    } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
+    const long n = PyLong_AsLong(threads);
+    if (n == -1 && PyErr_Occurred()) return false;
+    if (n < 1) {
+        PyErr_SetString(PyExc_ValueError, "threads must be at least 1");
         return false;
     }
-    while (first < end) {
-        if (writing.failed.load()) return true;  // another part's error is the one raised
-        Py_BEGIN_ALLOW_THREADS
-        WriteChunk(writing, first, end, *chunk);
-        Py_END_ALLOW_THREADS
-        if (!MakeTexts(*chunk, writing.out)) return false;
-        first += chunk->count;
-        if (chunk->outOfRange) {
-            PyErr_Format(PyExc_OverflowError, "the datetime64 value at index %zu is out of range", first);
-            return false;
-        }
-        if (chunk->status != HORALUX_OK) {
-            RaiseError(chunk->error, CaretTexts{nullptr, writing.formatText, nullptr, 0});
-            return false;
-        }
-    }
+    count = size_t(n);
     return true;
 }
 
-// A part written by a thread of its own, and the exception it ended with.
-struct HelperPart {
-    size_t first;
-    size_t end;
-    std::thread thread;
-    PyObject* type = nullptr;
-    PyObject* value = nullptr;
-    PyObject* traceback = nullptr;
+// The values of a column are taken a chunk at a time, in the order of the
+// chunks, by as many threads as the call has: each does the chunk's work
+// without the GIL, and with it what needs Python. A chunk that fails stops
+// every thread from taking a later one, so that the error raised is the first
+// row's that fails whatever the threads, and the thread of the caller checks
+// for signals between its chunks, so that Ctrl-C stops a long call.
+constexpr size_t ChunkValues = 4096;
+
+class ColumnWork {
+public:
+    explicit ColumnWork(size_t total) : total_(total), chunks_((total + ChunkValues - 1) / ChunkValues) {}
+    virtual ~ColumnWork() = default;
+
+    // Does the chunk [first, end) with the GIL held; a part of it may release
+    // it. False with an exception set.
+    virtual bool Chunk(size_t worker, size_t first, size_t end) = 0;
+    // Makes what a worker needs before its first chunk (its buffers).
+    virtual bool Prepare(size_t workers) = 0;
+
+    // Runs the chunks with up to `threads` threads; false with an exception set.
+    bool Run(size_t threads) {
+        threads = std::max<size_t>(1, std::min(threads, chunks_));
+        if (!Prepare(threads)) return false;
+        std::vector<Helper> helpers(threads - 1);
+        size_t started = 0;
+        for (; started < helpers.size(); ++started) {
+            try {
+                helpers[started].thread = std::thread(&ColumnWork::HelperRun, this, started + 1, &helpers[started]);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        Failure own;
+        for (size_t chunk; (chunk = Take()) != NoChunk;) {
+            const bool done = Chunk(0, chunk * ChunkValues, std::min(total_, (chunk + 1) * ChunkValues));
+            if (!done) Fail(own, chunk);
+            // Ctrl-C: the signal's exception stands before any row's error.
+            if (PyErr_CheckSignals() < 0) {
+                own.Clear();
+                own.chunk = 0;
+                PyErr_Fetch(&own.type, &own.value, &own.traceback);
+                stopAt_.store(0);
+                break;
+            }
+        }
+        Py_BEGIN_ALLOW_THREADS
+        for (size_t i = 0; i < started; ++i) helpers[i].thread.join();
+        Py_END_ALLOW_THREADS
+        Failure* first = own.type != nullptr ? &own : nullptr;
+        for (size_t i = 0; i < started; ++i) {
+            Failure& failure = helpers[i].failure;
+            if (failure.type != nullptr && (first == nullptr || failure.chunk < first->chunk)) first = &failure;
+        }
+        if (first == nullptr) return true;
+        PyErr_Restore(first->type, first->value, first->traceback);
+        first->type = first->value = first->traceback = nullptr;
+        return false;
+    }
+
+private:
+    static constexpr size_t NoChunk = SIZE_MAX;
+
+    struct Failure {
+        size_t chunk = NoChunk;
+        PyObject* type = nullptr;
+        PyObject* value = nullptr;
+        PyObject* traceback = nullptr;
+        void Clear() {
+            Py_CLEAR(type);
+            Py_CLEAR(value);
+            Py_CLEAR(traceback);
+        }
+        ~Failure() { Clear(); }
+    };
+
+    struct Helper {
+        std::thread thread;
+        Failure failure;
+    };
+
+    // The next chunk to do, or NoChunk when there is none before a failure.
+    size_t Take() {
+        const size_t chunk = next_.fetch_add(1);
+        return chunk < chunks_ && chunk < stopAt_.load() ? chunk : NoChunk;
+    }
+
+    void Fail(Failure& failure, size_t chunk) {
+        failure.Clear();
+        failure.chunk = chunk;
+        PyErr_Fetch(&failure.type, &failure.value, &failure.traceback);
+        size_t stop = stopAt_.load();
+        while (chunk < stop && !stopAt_.compare_exchange_weak(stop, chunk)) {
+        }
+    }
+
+    void HelperRun(size_t worker, Helper* helper) {
+        const PyGILState_STATE state = PyGILState_Ensure();
+        for (size_t chunk; (chunk = Take()) != NoChunk;) {
+            if (!Chunk(worker, chunk * ChunkValues, std::min(total_, (chunk + 1) * ChunkValues))) {
+                Fail(helper->failure, chunk);
+            }
+        }
+        PyGILState_Release(state);
+    }
+
+    const size_t total_;
+    const size_t chunks_;
+    std::atomic<size_t> next_{0};
+    std::atomic<size_t> stopAt_{NoChunk};
 };
 
-void WriteHelperPart(ArrayWriting& writing, HelperPart& part) {
-    const PyGILState_STATE state = PyGILState_Ensure();
-    if (!WritePart(writing, part.first, part.end)) {
-        writing.failed.store(true);
-        PyErr_Fetch(&part.type, &part.value, &part.traceback);
+// ---- format_array ----
+
+// How a local time that the zone repeats or skips is taken by format_array.
+enum class Ambiguous { Earliest, Latest, Raise, NotATime };
+enum class Nonexistent { Raise, NotATime, ShiftForward, ShiftBackward };
+
+struct PolicyName {
+    const char* name;
+    int policy;
+};
+
+constexpr PolicyName AmbiguousNames[] = {{"earliest", int(Ambiguous::Earliest)},
+                                         {"latest", int(Ambiguous::Latest)},
+                                         {"raise", int(Ambiguous::Raise)},
+                                         {"NaT", int(Ambiguous::NotATime)}};
+constexpr PolicyName NonexistentNames[] = {{"raise", int(Nonexistent::Raise)},
+                                           {"NaT", int(Nonexistent::NotATime)},
+                                           {"shift_forward", int(Nonexistent::ShiftForward)},
+                                           {"shift_backward", int(Nonexistent::ShiftBackward)}};
+
+template <size_t N>
+bool TakePolicy(const char* given, const PolicyName (&names)[N], const char* what, int& policy) {
+    for (const PolicyName& name : names) {
+        if (std::strcmp(given, name.name) == 0) {
+            policy = name.policy;
+            return true;
+        }
     }
-    PyGILState_Release(state);
+    std::string known;
+    for (const PolicyName& name : names) known += (known.empty() ? "\"" : ", \"") + std::string(name.name) + "\"";
+    PyErr_Format(PyExc_ValueError, "%s must be one of %s, not \"%s\"", what, known.c_str(), given);
+    return false;
 }
 
-// A large array is cut into as many parts as the machine has processors, up to
-// MaxArrayThreads, each written by a thread of its own, so that the cores write
-// at once while one thread at a time makes str objects; a small one is written
-// by the caller's thread alone.
-constexpr size_t MaxArrayThreads = 4;
-constexpr size_t ValuesPerThread = 4 * ChunkValues;
+// How the values of a column are written: as instants (aware, or utc=True),
+// as local times of a format that writes nothing of the zone (then, whatever
+// the zone, as if they were UTC instants), or as local times the zone
+// resolves, value by value.
+enum class Values { Instants, ZoneFreeLocal, Local };
 
-bool WriteArray(ArrayWriting& writing, size_t total) {
-    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), MaxArrayThreads,
-                                             std::max<size_t>(1, total / ValuesPerThread)});
-    // Part i is [total * i / threads, total * (i + 1) / threads).
-    const auto boundary = [total, threads](size_t i) { return total * i / threads; };
-    HelperPart helpers[MaxArrayThreads - 1];
-    size_t started = 0;  // parts 1 to `started` have threads
-    for (; started + 1 < threads; ++started) {
-        HelperPart& part = helpers[started];
-        part.first = boundary(started + 1);
-        part.end = boundary(started + 2);
+// What a thread writes a chunk's values into: the values in the library's unit
+// (or straight from the column), the texts back to back with their offsets,
+// and which values give None.
+struct WritingBuffers {
+    std::vector<int64_t> instants = std::vector<int64_t>(ChunkValues);
+    std::vector<int64_t> offsets = std::vector<int64_t>(ChunkValues + 1);
+    std::vector<char> data = std::vector<char>(ChunkValues * 64 + ResultBytes);
+    std::vector<unsigned char> missing = std::vector<unsigned char>(ChunkValues);
+};
+
+class FormatColumn : public ColumnWork {
+public:
+    FormatColumn(const int64_t* values, size_t total, PyObject** out, const Unit& unit, Values mode,
+                 const horalux_context* zone, const horalux_writer* writer, Ambiguous ambiguous,
+                 Nonexistent nonexistent, OnError onError, PyObject* format)
+        : ColumnWork(total), values_(values), out_(out), unit_(unit), mode_(mode), zone_(zone), writer_(writer),
+          ambiguous_(ambiguous), nonexistent_(nonexistent), onError_(onError), format_(format) {}
+
+    bool Prepare(size_t workers) override {
         try {
-            part.thread = std::thread(WriteHelperPart, std::ref(writing), std::ref(part));
-        } catch (const std::system_error&) {
-            break;
+            buffers_.resize(workers);
+        } catch (const std::bad_alloc&) {
+            PyErr_NoMemory();
+            return false;
         }
+        return true;
     }
-    // This thread writes the first part, and those of any thread it could not start.
-    bool written = WritePart(writing, 0, boundary(1));
-    if (written && started + 1 < threads) written = WritePart(writing, boundary(started + 1), total);
-    if (!written) writing.failed.store(true);
-    Py_BEGIN_ALLOW_THREADS
-    for (size_t i = 0; i < started; ++i) helpers[i].thread.join();
-    Py_END_ALLOW_THREADS
-    // The exception raised is this thread's, else that of the first part that failed.
-    for (size_t i = 0; i < started; ++i) {
-        if (written && helpers[i].type != nullptr) {
-            PyErr_Restore(helpers[i].type, helpers[i].value, helpers[i].traceback);
-            written = false;
-            continue;
+
+    bool Chunk(size_t worker, size_t first, size_t end) override {
+        WritingBuffers& b = buffers_[worker];
+        while (first < end) {
+            RowError failed;
+            size_t written = 0;
+            Py_BEGIN_ALLOW_THREADS
+            written = WriteRound(b, first, end, failed);
+            Py_END_ALLOW_THREADS
+            if (!MakeTexts(b, first, written)) return false;
+            first += written;
+            if (failed.row != SIZE_MAX) {
+                if (failed.overflow) {
+                    PyErr_Format(PyExc_OverflowError, "the datetime64 value at row %zu is out of range", failed.row);
+                } else {
+                    RaiseError(failed.error, CaretTexts{nullptr, format_, nullptr, 0}, Py_ssize_t(failed.row));
+                }
+                return false;
+            }
         }
-        Py_XDECREF(helpers[i].type);
-        Py_XDECREF(helpers[i].value);
-        Py_XDECREF(helpers[i].traceback);
+        return true;
     }
-    return written;
-}
+
+private:
+    // The instant that value i of the column stands for in the library's unit,
+    // NotATime for a value that gives None; false with `failed` set for one
+    // that is refused.
+    bool InstantOf(size_t row, int64_t& instant, RowError& failed) const {
+        const int64_t value = values_[row];
+        if (value == NotATime) {
+            instant = NotATime;
+            return true;
+        }
+        int64_t seconds = 0;
+        int32_t nanosecond = 0;
+        if (!SplitValue(value, unit_, seconds, nanosecond)) return Overflow(row, failed);
+        if (mode_ == Values::Local) return ResolveLocal(row, seconds, nanosecond, instant, failed);
+        if (!InUnit(seconds, nanosecond, unit_.library, instant)) return Overflow(row, failed);
+        return true;
+    }
+
+    bool Overflow(size_t row, RowError& failed) const {
+        failed.row = row;
+        failed.overflow = true;
+        return false;
+    }
+
+    // A naive value's instant in the zone, the policies choosing for a local
+    // time the zone repeats or skips.
+    bool ResolveLocal(size_t row, int64_t seconds, int32_t nanosecond, int64_t& instant, RowError& failed) const {
+        const horalux_fields fields = FieldsOfSeconds(seconds, nanosecond);
+        horalux_local_time found{};
+        if (horalux_find_local_time(zone_, &fields, &found, &failed.error) != HORALUX_OK) {
+            failed.row = row;
+            return false;
+        }
+        int64_t at = found.first_seconds;
+        if (found.occurrences == 2) {
+            switch (ambiguous_) {
+                case Ambiguous::Earliest: break;
+                case Ambiguous::Latest: at = found.second_seconds; break;
+                case Ambiguous::NotATime: instant = NotATime; return true;
+                case Ambiguous::Raise: {
+                    char message[HORALUX_MESSAGE_BYTES];
+                    std::snprintf(message, sizeof message,
+                                  "Ambiguous local time: %04d-%02d-%02d %02d:%02d (the clocks repeat it)",
+                                  int(fields.year), int(fields.month), int(fields.day), int(fields.hour),
+                                  int(fields.minute));
+                    failed.error = OwnError(HORALUX_SKIPPED_TIME, message);
+                    failed.row = row;
+                    return false;
+                }
+            }
+        } else if (found.occurrences == 0) {
+            switch (nonexistent_) {
+                case Nonexistent::ShiftForward: nanosecond = 0; break;
+                case Nonexistent::NotATime: instant = NotATime; return true;
+                case Nonexistent::ShiftBackward:
+                    // The last instant of the unit before the clocks skip.
+                    if (!InUnit(found.first_seconds, 0, unit_.library, instant) || instant == NotATime + 1) {
+                        return Overflow(row, failed);
+                    }
+                    instant -= 1;
+                    return true;
+                case Nonexistent::Raise: {
+                    // The library's own refusal of the time, as format() gives it.
+                    char none[1];
+                    horalux_writer_fields(writer_, &fields, HORALUX_FIRST, none, sizeof none, nullptr, &failed.error);
+                    failed.row = row;
+                    return false;
+                }
+            }
+        } else {
+            at = found.first_seconds;
+        }
+        if (!InUnit(at, nanosecond, unit_.library, instant)) return Overflow(row, failed);
+        return true;
+    }
+
+    // Writes values from `first` on, before `end`, without the GIL, until the
+    // data are full or a value is refused; returns how many were done (their
+    // texts are in the buffers), with `failed` set when the next one was
+    // refused.
+    size_t WriteRound(WritingBuffers& b, size_t first, size_t end, RowError& failed) const {
+        const size_t count = end - first;
+        const int64_t* instants = values_ + first;
+        size_t usable = count;  // the values before the first refused
+        std::fill(b.missing.begin(), b.missing.begin() + count, 0);
+        if (!(unit_.exact && mode_ != Values::Local)) {
+            for (size_t i = 0; i < count; ++i) {
+                if (InstantOf(first + i, b.instants[i], failed)) continue;
+                if (onError_ == OnError::Raise) {
+                    usable = i;
+                    break;
+                }
+                failed = RowError{};
+                b.instants[i] = NotATime;
+                b.missing[i] = 1;
+            }
+            instants = b.instants.data();
+        }
+        for (size_t i = 0; i < usable; ++i) b.missing[i] |= instants[i] == NotATime;
+
+        b.offsets[0] = 0;
+        size_t done = 0;
+        while (done < usable) {
+            size_t part = 0;
+            horalux_error error;
+            const horalux_status status =
+                horalux_writer_instants(writer_, instants + done, usable - done, unit_.library, b.data.data(),
+                                        b.data.size(), b.offsets.data() + done, &part, &error);
+            done += part;
+            if (status == HORALUX_OK) break;
+            if (status == HORALUX_BUFFER_TOO_SMALL && done > 0) {
+                failed = RowError{};  // the next round goes on from here, and meets it again
+                return done;
+            }
+            if (onError_ == OnError::Coerce) {
+                b.missing[done] = 1;
+                b.offsets[done + 1] = b.offsets[done];
+                ++done;
+                continue;
+            }
+            failed = RowError{};
+            failed.row = first + done;
+            failed.error = error;
+            return done;
+        }
+        if (usable < count) return usable;
+        return done;
+    }
+
+    // Puts the str objects of `count` values written from `first` on (None
+    // for those that give none) into the result; false with an exception set.
+    bool MakeTexts(const WritingBuffers& b, size_t first, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            PyObject* text = nullptr;
+            if (b.missing[i]) {
+                Py_INCREF(Py_None);
+                text = Py_None;
+            } else {
+                text = Text(b.data.data() + b.offsets[i], size_t(b.offsets[i + 1] - b.offsets[i]));
+                if (text == nullptr) return false;
+            }
+            PyObject* old = out_[first + i];
+            out_[first + i] = text;
+            Py_XDECREF(old);
+        }
+        return true;
+    }
+
+    const int64_t* values_;
+    PyObject** out_;
+    const Unit unit_;
+    const Values mode_;
+    const horalux_context* zone_;
+    const horalux_writer* writer_;
+    const Ambiguous ambiguous_;
+    const Nonexistent nonexistent_;
+    const OnError onError_;
+    PyObject* format_;
+    std::vector<WritingBuffers> buffers_;
+};
 
 PyObject* FormatArray(PyObject*, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"values", "format", "tz", "locale", "instants", nullptr};
-    PyObject *values, *format, *zone = Py_None, *locale = Py_None;
-    int instants = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OO|OOp:format_array", const_cast<char**>(keywords), &values,
-                                     &format, &zone, &locale, &instants)) {
+    static const char* keywords[] = {"values", "unit", "multiple", "out", "format", "tz", "locale", "utc",
+                                     "ambiguous", "nonexistent", "errors", "threads", nullptr};
+    PyObject *values, *out, *format, *zone = Py_None, *locale = Py_None, *threads = Py_None;
+    const char* unitName = nullptr;
+    long long multiple = 1;
+    int utc = 0;
+    const char *ambiguousName = "earliest", *nonexistentName = "raise", *errors = "raise";
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OsLOO|OOpsssO:_format_array", const_cast<char**>(keywords),
+                                     &values, &unitName, &multiple, &out, &format, &zone, &locale, &utc,
+                                     &ambiguousName, &nonexistentName, &errors, &threads)) {
         return nullptr;
     }
-    if (Utf8Argument(format, "format") == nullptr) return nullptr;
-    if (PyArray_API == nullptr && _import_array() < 0) return nullptr;
-
-    PyArrayObject* given = reinterpret_cast<PyArrayObject*>(PyArray_FROM_O(values));
-    if (given == nullptr) return nullptr;
     Unit unit{};
-    if (PyArray_TYPE(given) != NPY_DATETIME || !UnitOf(PyArray_DESCR(given), unit)) {
-        PyErr_Format(PyExc_TypeError,
-                     "format_array() takes an array of datetime64 values of a unit or a pandas Series of "
-                     "datetimes, not %.100s",
-                     Py_TYPE(values)->tp_name);
-        Py_DECREF(given);
+    int ambiguous = 0, nonexistent = 0;
+    OnError onError{};
+    size_t threadCount = 1;
+    if (Utf8Argument(format, "format") == nullptr || !UnitOf(unitName, multiple, unit) ||
+        !TakePolicy(ambiguousName, AmbiguousNames, "ambiguous", ambiguous) ||
+        !TakePolicy(nonexistentName, NonexistentNames, "nonexistent", nonexistent) || !TakeOnError(errors, onError) ||
+        !TakeThreads(threads, threadCount)) {
         return nullptr;
     }
-    // The values in the machine's byte order, one after the other.
-    PyArray_Descr* native = PyArray_DescrNewByteorder(PyArray_DESCR(given), NPY_NATIVE);
-    if (native == nullptr) {
-        Py_DECREF(given);
+    Column given, result;
+    if (!given.Take(values, "values", false, {"l", "q"}, 8) || !result.Take(out, "out", true, {"O"}, 8)) {
         return nullptr;
     }
-    PyArrayObject* array =
-        reinterpret_cast<PyArrayObject*>(PyArray_FromArray(given, native, NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED));
-    Py_DECREF(given);
-    if (array == nullptr) return nullptr;
+    if (result.Count() != given.Count()) {
+        PyErr_SetString(PyExc_ValueError, "out must have as many items as values");
+        return nullptr;
+    }
 
-    const std::u16string formatUnits = UnitsOf(format);
-    const Context context = OpenContext(zone, locale);
-    PyArrayObject* result = nullptr;
-    if (context) {
-        result = reinterpret_cast<PyArrayObject*>(
-            PyArray_ZEROS(PyArray_NDIM(array), PyArray_DIMS(array), NPY_OBJECT, 0));
+    const Context zoneContext = OpenContext(zone, locale);
+    if (!zoneContext) return nullptr;
+    horalux_error error{};
+    Writer writer(horalux_prepare_writer(zoneContext.get(), PyUnicode_AsUTF8(format), &error), horalux_writer_free);
+    if (!writer) {
+        RaiseError(error, CaretTexts{nullptr, format, nullptr, 0});
+        return nullptr;
     }
-    if (result != nullptr) {
-        ArrayWriting writing{context.get(), static_cast<const int64_t*>(PyArray_DATA(array)), unit, instants != 0,
-                             reinterpret_cast<const uint16_t*>(formatUnits.c_str()), format,
-                             static_cast<PyObject**>(PyArray_DATA(result)), {false}};
-        if (!WriteArray(writing, size_t(PyArray_SIZE(array)))) Py_CLEAR(result);
+    Values mode = utc ? Values::Instants : Values::Local;
+    Context utcContext;
+    Writer utcWriter(nullptr, horalux_writer_free);
+    // Local times of a format that writes nothing of the zone are written
+    // whatever the zone does to them: as UTC instants, in UTC.
+    if (!utc && (horalux_writer_depends(writer.get()) & HORALUX_DEPENDS_ON_ZONE) == 0) {
+        PyObject* utcName = PyUnicode_FromString("UTC");
+        if (utcName == nullptr) return nullptr;
+        utcContext = OpenContext(utcName, locale);
+        Py_DECREF(utcName);
+        if (!utcContext) return nullptr;
+        utcWriter.reset(horalux_prepare_writer(utcContext.get(), PyUnicode_AsUTF8(format), &error));
+        if (!utcWriter) {
+            RaiseError(error, CaretTexts{nullptr, format, nullptr, 0});
+            return nullptr;
+        }
+        mode = Values::ZoneFreeLocal;
     }
-    Py_DECREF(array);
-    return reinterpret_cast<PyObject*>(result);
+    FormatColumn work(static_cast<const int64_t*>(given.view.buf), given.Count(),
+                      static_cast<PyObject**>(result.view.buf), unit, mode, zoneContext.get(),
+                      mode == Values::ZoneFreeLocal ? utcWriter.get() : writer.get(), Ambiguous(ambiguous),
+                      Nonexistent(nonexistent), onError, format);
+    if (!work.Run(threadCount)) return nullptr;
+    Py_RETURN_NONE;
 }
 
 PyDoc_STRVAR(FormatArrayDoc,
-"format_array($module, /, values, format, tz=None, locale=None, instants=False)\n--\n\n"
-"Write each datetime64 value of a NumPy array through a format; the module's\n"
-"horalux.format_array, which takes pandas Series too, calls it.\n\n"
-"Values are local times in tz, or with instants=True instants (since 1970 in\n"
-"UTC). Returns an object array of str of the same shape, None for NaT.");
+"_format_array($module, /, values, unit, multiple, out, format, tz=None, locale=None, utc=False,\n"
+"              ambiguous='earliest', nonexistent='raise', errors='raise', threads=None)\n--\n\n"
+"Write each int64 value of a buffer, datetime64 values of the unit\n"
+"numpy.datetime_data gives (unit, multiple), into the str of the object\n"
+"buffer out, None for NaT; horalux.format_array calls it.");
+
+// ---- parse_array ----
+
+// What a thread reads a chunk's texts from: the texts back to back with their
+// offsets, the row of each, and the instants read.
+struct ReadingBuffers {
+    std::vector<char> data = std::vector<char>(ChunkValues * 32 + LongestTextBytes);
+    std::vector<int64_t> offsets = std::vector<int64_t>(ChunkValues + 1);
+    std::vector<size_t> rows = std::vector<size_t>(ChunkValues);
+    std::vector<int64_t> instants = std::vector<int64_t>(ChunkValues);
+};
+
+// The code points of a NumPy str of `count` of them, without the NULs that pad it.
+size_t Ucs4Length(const uint32_t* units, size_t count) {
+    while (count > 0 && units[count - 1] == 0) --count;
+    return count;
+}
+
+// Writes the UTF-8 of `count` UCS-4 code points into `out`, which has room for
+// four bytes each; a surrogate is encoded as it stands, which the library
+// refuses as UTF-8 that is not valid.
+size_t Ucs4ToUtf8(const uint32_t* units, size_t count, char* out) {
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t cp = units[i] > 0x10FFFF ? 0xFFFD : units[i];
+        if (cp < 0x80) {
+            out[n++] = char(cp);
+        } else if (cp < 0x800) {
+            out[n++] = char(0xC0 | (cp >> 6));
+            out[n++] = char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out[n++] = char(0xE0 | (cp >> 12));
+            out[n++] = char(0x80 | ((cp >> 6) & 0x3F));
+            out[n++] = char(0x80 | (cp & 0x3F));
+        } else {
+            out[n++] = char(0xF0 | (cp >> 18));
+            out[n++] = char(0x80 | ((cp >> 12) & 0x3F));
+            out[n++] = char(0x80 | ((cp >> 6) & 0x3F));
+            out[n++] = char(0x80 | (cp & 0x3F));
+        }
+    }
+    return n;
+}
+
+class ParseColumn : public ColumnWork {
+public:
+    ParseColumn(const Column& values, bool objects, int64_t* out, const horalux_reader* reader,
+                const horalux_moment* reference, int32_t unit, OnError onError, PyObject* missing,
+                const InputFormats& formats)
+        : ColumnWork(values.Count()), values_(values), objects_(objects), out_(out), reader_(reader),
+          reference_(reference), unit_(unit), onError_(onError), missing_(missing), formats_(formats) {}
+
+    bool Prepare(size_t workers) override {
+        try {
+            buffers_.resize(workers);
+        } catch (const std::bad_alloc&) {
+            PyErr_NoMemory();
+            return false;
+        }
+        return true;
+    }
+
+    bool Chunk(size_t worker, size_t first, size_t end) override {
+        ReadingBuffers& b = buffers_[worker];
+        while (first < end) {
+            size_t texts = 0;
+            size_t taken = 0;
+            if (!Gather(b, first, end, texts, taken)) return false;
+            RowError failed;
+            size_t read = 0;
+            Py_BEGIN_ALLOW_THREADS
+            read = ReadRound(b, texts, failed);
+            for (size_t i = 0; i < read; ++i) out_[b.rows[i]] = b.instants[i];
+            Py_END_ALLOW_THREADS
+            if (failed.row != SIZE_MAX) {
+                RaiseRowError(b, read, failed);
+                return false;
+            }
+            first += taken;
+        }
+        return true;
+    }
+
+private:
+    // Whether an item of an object column is missing: None, a float NaN, or
+    // pandas' NA.
+    bool IsMissing(PyObject* item) const {
+        return item == Py_None || item == missing_ || (PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item)));
+    }
+
+    // Copies the texts of rows from `first` on, before `end`, into the buffers
+    // with the GIL, until they are full: `texts` of them, of `taken` rows, the
+    // missing ones NaT at once. False with an exception set.
+    bool Gather(ReadingBuffers& b, size_t first, size_t end, size_t& texts, size_t& taken) {
+        size_t at = 0;
+        b.offsets[0] = 0;
+        texts = 0;
+        taken = 0;
+        for (size_t row = first; row < end; ++row, ++taken) {
+            const char* bytes = nullptr;
+            Py_ssize_t size = 0;
+            if (objects_) {
+                PyObject* item = static_cast<PyObject* const*>(values_.view.buf)[row];
+                if (IsMissing(item)) {
+                    out_[row] = NotATime;
+                    continue;
+                }
+                if (!PyUnicode_Check(item)) {
+                    PyErr_Format(PyExc_TypeError, "parse_array() reads str values: the value at row %zu is a %.100s",
+                                 row, Py_TYPE(item)->tp_name);
+                    return false;
+                }
+                if (PyUnicode_IS_ASCII(item)) {
+                    bytes = static_cast<const char*>(PyUnicode_DATA(item));
+                    size = PyUnicode_GET_LENGTH(item);
+                } else if ((bytes = PyUnicode_AsUTF8AndSize(item, &size)) == nullptr) {
+                    // A lone surrogate has no UTF-8: the library's refusal of such a text.
+                    PyErr_Clear();
+                    bytes = "\xED\xA0\x80";
+                    size = 3;
+                }
+            }
+            const uint32_t* ucs4 = nullptr;
+            size_t units = 0;
+            if (!objects_) {
+                ucs4 = reinterpret_cast<const uint32_t*>(static_cast<const char*>(values_.view.buf) +
+                                                         row * size_t(values_.view.itemsize));
+                units = Ucs4Length(ucs4, size_t(values_.view.itemsize) / 4);
+            }
+            // A text longer than any the library reads is handed over whole, alone.
+            const size_t most = objects_ ? size_t(size) : 4 * units;
+            if (most > LongestTextBytes) {
+                if (texts > 0) break;
+                return ReadLongText(row, bytes, size_t(size)) ? (++taken, true) : false;
+            }
+            if (at + most > b.data.size() || texts == ChunkValues) break;
+            if (objects_) {
+                std::memcpy(b.data.data() + at, bytes, size_t(size));
+                at += size_t(size);
+            } else {
+                at += Ucs4ToUtf8(ucs4, units, b.data.data() + at);
+            }
+            b.rows[texts] = row;
+            b.offsets[++texts] = int64_t(at);
+        }
+        return true;
+    }
+
+    // Reads the texts of a round without the GIL; returns how many were read,
+    // with `failed` set when the next one was refused.
+    size_t ReadRound(ReadingBuffers& b, size_t texts, RowError& failed) const {
+        size_t done = 0;
+        while (done < texts) {
+            size_t part = 0;
+            horalux_error error;
+            const horalux_status status = horalux_reader_instants(reader_, b.data.data(), b.offsets.data() + done,
+                                                                  texts - done, reference_, unit_,
+                                                                  b.instants.data() + done, &part, &error);
+            done += part;
+            if (status == HORALUX_OK) break;
+            if (onError_ == OnError::Coerce) {
+                b.instants[done++] = NotATime;
+                continue;
+            }
+            failed.row = done;
+            failed.error = error;
+            break;
+        }
+        return done;
+    }
+
+    // A text too long for the buffers, read alone with the GIL: the library
+    // refuses it, and says so as it says it of any.
+    bool ReadLongText(size_t row, const char* bytes, size_t size) {
+        std::vector<char> own;
+        if (!objects_) {
+            const uint32_t* ucs4 = reinterpret_cast<const uint32_t*>(static_cast<const char*>(values_.view.buf) +
+                                                                     row * size_t(values_.view.itemsize));
+            const size_t units = Ucs4Length(ucs4, size_t(values_.view.itemsize) / 4);
+            own.resize(4 * units + 1);
+            size = Ucs4ToUtf8(ucs4, units, own.data());
+            bytes = own.data();
+        }
+        const int64_t offsets[2] = {0, int64_t(size)};
+        int64_t instant = NotATime;
+        size_t done = 0;
+        horalux_error error;
+        if (horalux_reader_instants(reader_, bytes, offsets, 1, reference_, unit_, &instant, &done, &error) ==
+                HORALUX_OK ||
+            onError_ == OnError::Coerce) {
+            out_[row] = done == 1 ? instant : NotATime;
+            return true;
+        }
+        PyObject* text = PyUnicode_DecodeUTF8(bytes, Py_ssize_t(size), "surrogatepass");
+        if (text == nullptr) return false;
+        RaiseError(error, CaretTexts{text, nullptr, formats_.Items(), formats_.Count()}, Py_ssize_t(row));
+        Py_DECREF(text);
+        return false;
+    }
+
+    void RaiseRowError(const ReadingBuffers& b, size_t index, const RowError& failed) {
+        const char* bytes = b.data.data() + b.offsets[index];
+        const Py_ssize_t size = Py_ssize_t(b.offsets[index + 1] - b.offsets[index]);
+        PyObject* text = PyUnicode_DecodeUTF8(bytes, size, "surrogatepass");
+        if (text == nullptr) return;
+        RaiseError(failed.error, CaretTexts{text, nullptr, formats_.Items(), formats_.Count()},
+                   Py_ssize_t(b.rows[index]));
+        Py_DECREF(text);
+    }
+
+    const Column& values_;
+    const bool objects_;
+    int64_t* out_;
+    const horalux_reader* reader_;
+    const horalux_moment* reference_;
+    const int32_t unit_;
+    const OnError onError_;
+    PyObject* missing_;
+    const InputFormats& formats_;
+    std::vector<ReadingBuffers> buffers_;
+};
+
+struct UnitExponent {
+    const char* name;
+    int32_t unit;
+};
+
+constexpr UnitExponent ReadingUnits[] = {
+    {"s", HORALUX_SECONDS}, {"ms", HORALUX_MILLISECONDS}, {"us", HORALUX_MICROSECONDS}, {"ns", HORALUX_NANOSECONDS}};
+
+// The reference moment of a reading: an aware datetime's instant, a naive
+// one's as a local time of the context's zone (the first occurrence of one it
+// repeats, the end of a skip for one it skips), or now. False with an
+// exception set.
+bool TakeReference(PyObject* reference, const horalux_context* context, horalux_moment& moment) {
+    moment = horalux_moment{};
+    if (reference == Py_None) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        moment.seconds = now.tv_sec;
+        moment.nanoseconds = int32_t(now.tv_nsec);
+        return true;
+    }
+    if (!PyDateTime_Check(reference)) {
+        PyErr_Format(PyExc_TypeError, "reference must be a datetime, not %.100s", Py_TYPE(reference)->tp_name);
+        return false;
+    }
+    Moment read{};
+    std::string ownZone;
+    bool aware = false;
+    if (!MomentOfDatetime(reference, read, ownZone, aware)) return false;
+    if (aware) {
+        moment.seconds = read.seconds;
+        moment.nanoseconds = read.nanoseconds;
+        return true;
+    }
+    horalux_local_time found{};
+    horalux_error error{};
+    if (horalux_find_local_time(context, &read.fields, &found, &error) != HORALUX_OK) {
+        RaiseError(error);
+        return false;
+    }
+    moment.seconds = found.occurrences == 2 && read.fold != 0 ? found.second_seconds : found.first_seconds;
+    moment.nanoseconds = found.occurrences == 0 ? 0 : read.fields.nanosecond;
+    return true;
+}
+
+PyObject* ParseArray(PyObject*, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"values", "out", "input_format", "tz", "locale", "errors", "reference",
+                                     "unit", "threads", "missing", nullptr};
+    PyObject *values, *out, *inputFormat, *zone = Py_None, *locale = Py_None, *reference = Py_None,
+             *threads = Py_None, *missing = Py_None;
+    const char *errors = "raise", *unitName = "ns";
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOO|OOsOsOO:_parse_array", const_cast<char**>(keywords), &values,
+                                     &out, &inputFormat, &zone, &locale, &errors, &reference, &unitName, &threads,
+                                     &missing)) {
+        return nullptr;
+    }
+    OnError onError{};
+    size_t threadCount = 1;
+    int32_t unit = -1;
+    for (const UnitExponent& known : ReadingUnits) {
+        if (std::strcmp(known.name, unitName) == 0) unit = known.unit;
+    }
+    if (unit < 0) {
+        PyErr_Format(PyExc_ValueError, "unit must be \"s\", \"ms\", \"us\" or \"ns\", not \"%s\"", unitName);
+        return nullptr;
+    }
+    if (!TakeOnError(errors, onError) || !TakeThreads(threads, threadCount)) return nullptr;
+    InputFormats formats;
+    if (!formats.Take(inputFormat)) return nullptr;
+    if (formats.Count() == 0) {
+        PyErr_SetString(PyExc_ValueError, "parse_array() needs at least one input format");
+        return nullptr;
+    }
+    Column given, result;
+    if (!given.Take(values, "values", false, {"O", "w"}, 0) || !result.Take(out, "out", true, {"l", "q"}, 8)) {
+        return nullptr;
+    }
+    const bool objects = std::strchr(given.view.format, 'O') != nullptr;
+    if (objects && given.view.itemsize != sizeof(PyObject*)) {
+        PyErr_SetString(PyExc_TypeError, "values must be a buffer of objects or of UCS-4 texts");
+        return nullptr;
+    }
+    if (result.Count() != given.Count()) {
+        PyErr_SetString(PyExc_ValueError, "out must have as many items as values");
+        return nullptr;
+    }
+    const Context context = OpenContext(zone, locale);
+    if (!context) return nullptr;
+    horalux_error error{};
+    Reader reader(horalux_prepare_reader(context.get(), formats.texts.data(), formats.Count(), &error),
+                  horalux_reader_free);
+    if (!reader) {
+        RaiseError(error, CaretTexts{nullptr, nullptr, formats.Items(), formats.Count()});
+        return nullptr;
+    }
+    horalux_moment moment{};
+    const bool referenced = (horalux_reader_depends(reader.get()) & HORALUX_DEPENDS_ON_REFERENCE) != 0;
+    if (referenced && !TakeReference(reference, context.get(), moment)) return nullptr;
+    ParseColumn work(given, objects, static_cast<int64_t*>(result.view.buf), reader.get(),
+                     referenced ? &moment : nullptr, unit, onError, missing, formats);
+    if (!work.Run(threadCount)) return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyDoc_STRVAR(ParseArrayDoc,
+"_parse_array($module, /, values, out, input_format, tz=None, locale=None, errors='raise',\n"
+"             reference=None, unit='ns', threads=None, missing=None)\n--\n\n"
+"Read each text of a buffer of str objects or of UCS-4 texts into the int64\n"
+"buffer out, instants in unit since 1970 UTC, NaT for a missing value (None,\n"
+"NaN or missing); horalux.parse_array calls it.");
 
 // ---- The echo of an error ----
 
@@ -973,21 +1725,23 @@ PyObject* Shown(PyObject*, PyObject* args) {
     PyObject* text;
     Py_ssize_t caret;
     if (!PyArg_ParseTuple(args, "Un:_shown", &text, &caret)) return nullptr;
+    // The caret in UTF-16 units: a character beyond the first plane is two.
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
+    int64_t unitCaret = 0;
+    for (Py_ssize_t i = 0; i < std::min(caret, length); ++i) unitCaret += PyUnicode_READ_CHAR(text, i) >= 0x10000 ? 2 : 1;
     const std::u16string units = UnitsOf(text);
-    std::u16string shown;
-    size_t column = 0;
-    Py_ssize_t index = 0;
-    for (const char16_t *p = units.data(), *end = p + units.size(); p < end; ++index) {
-        const horalux::tool::ShownCharacter character = horalux::tool::ShowCharacter(p, end, false);
-        shown.append(character.units, character.count);
-        if (index < caret) column += character.columns;
+    horalux_error error{};
+    size_t needed = 0;
+    const uint16_t* textUnits = reinterpret_cast<const uint16_t*>(units.c_str());
+    horalux_echo_utf16(textUnits, unitCaret, nullptr, 0, &needed, &error);
+    std::vector<uint16_t> shown(needed + 1);
+    if (horalux_echo_utf16(textUnits, unitCaret, shown.data(), shown.size(), &needed, &error) != HORALUX_OK) {
+        RaiseError(error);
+        return nullptr;
     }
-    shown += u'\n';
-    shown.append(column, u' ');
-    shown += u'^';
     int byteOrder = 0;  // the machine's
-    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(shown.data()), Py_ssize_t(shown.size() * 2),
-                                 "surrogatepass", &byteOrder);
+    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(shown.data()), Py_ssize_t(needed * 2), "surrogatepass",
+                                 &byteOrder);
 }
 
 // ---- The zone of a fixed offset ----
@@ -1014,15 +1768,17 @@ PyObject* FixedZoneOf(PyObject*, PyObject* args) {
     return PyUnicode_FromString(FixedZone(int32_t(seconds), nameText).c_str());
 }
 
+template <typename Function>
+PyCFunction Method(Function function) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(function));
+}
+
 PyMethodDef Methods[] = {
-    {"format", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(Format)), METH_VARARGS | METH_KEYWORDS,
-     FormatDoc},
-    {"parse", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(Parse)), METH_VARARGS | METH_KEYWORDS,
-     ParseDoc},
-    {"call", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(Call)), METH_VARARGS | METH_KEYWORDS,
-     CallDoc},
-    {"format_array", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(FormatArray)),
-     METH_VARARGS | METH_KEYWORDS, FormatArrayDoc},
+    {"format", Method(Format), METH_VARARGS | METH_KEYWORDS, FormatDoc},
+    {"parse", Method(Parse), METH_VARARGS | METH_KEYWORDS, ParseDoc},
+    {"call", Method(Call), METH_VARARGS | METH_KEYWORDS, CallDoc},
+    {"_format_array", Method(FormatArray), METH_VARARGS | METH_KEYWORDS, FormatArrayDoc},
+    {"_parse_array", Method(ParseArray), METH_VARARGS | METH_KEYWORDS, ParseArrayDoc},
     {"_shown", Shown, METH_VARARGS, ShownDoc},
     {"_fixed_zone", FixedZoneOf, METH_VARARGS, FixedZoneDoc},
     {nullptr, nullptr, 0, nullptr},

@@ -1,11 +1,11 @@
 """Builds the package horalux with its extension compiled from the project's C++
 sources: the core, the C library's platform and zones, the C interface, and the
 module. The lists of sources are read from the CMake build that names them, so
-that the two builds compile the same files."""
+that the two builds compile the same files. NumPy is not needed to build it: the
+module takes arrays through Python's buffer protocol."""
 import os
 import re
 
-import numpy
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
@@ -62,7 +62,7 @@ setup(
     ext_modules=[Extension(
         "horalux._horalux",
         sources=SOURCES,
-        include_dirs=[TOP, os.path.join(TOP, "include"), os.path.join(TOP, "library"), numpy.get_include()],
+        include_dirs=[TOP, os.path.join(TOP, "include"), os.path.join(TOP, "library")],
         define_macros=[("HORALUX_BUILDING", None)],
         extra_compile_args=["-std=c++17", "-fvisibility=hidden"],
         language="c++",

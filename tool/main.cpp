@@ -19,7 +19,7 @@
 #include "horalux/version.h"
 #include "platform/zone.h"
 #include "tool/input_text.h"
-#include "tool/shown.h"
+#include "calendar/shown.h"
 #include "tool/system.h"
 
 namespace horalux::tool {

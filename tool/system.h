@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "calendar/shown.h"
+
 namespace horalux::tool {
 
 // An argument of the command line. On Linux its bytes are UTF-8; one that is not
@@ -18,11 +20,6 @@ struct Argument {
     std::u16string text;
     bool valid;  // false: some bytes were not UTF-8, each kept as RawByteUnit(byte)
 };
-
-// A byte 0x80 to 0xFF outside any UTF-8 sequence, kept as a lone low surrogate,
-// which UTF-8 text can never hold (the way Python's surrogateescape keeps it).
-constexpr char16_t RawByteUnit(unsigned char byte) { return char16_t(0xDC00 + byte); }
-constexpr bool IsRawByteUnit(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
 // Runs the tool; returns the exit status. The entry point of each system calls it.
 int Run(const std::vector<Argument>& arguments);

@@ -1,10 +1,9 @@
-#include "tool/shown.h"
+#include "calendar/shown.h"
 
 #include "horalux/text.h"
-#include "tool/system.h"
-#include "tool/width_table.h"
+#include "calendar/width_table.h"
 
-namespace horalux::tool {
+namespace horalux {
 namespace {
 
 // The controls that reorder text without showing themselves: a line could read
@@ -88,4 +87,4 @@ ShownCharacter ShowCharacter(const char16_t*& p, const char16_t* end, bool rawBy
     return ShownCharacter{{unit}, 1, ColumnsOf(unit), false};
 }
 
-}  // namespace horalux::tool
+}  // namespace horalux

@@ -1,12 +1,18 @@
-// How the tool's messages show text that comes from outside (a line of a file, an
-// argument, a file name): every character that could drive the terminal or hide
-// how the text reads is escaped, and each character knows the columns it takes,
-// so that a caret can stand under it.
+// How messages show text that comes from outside (a line of a file, an argument,
+// a file name, a value of a column): every character that could drive the
+// terminal or hide how the text reads is escaped, and each character knows the
+// columns it takes, so that a caret can stand under it. The tool's messages and
+// the library's echo of a text show it alike.
 #pragma once
 
 #include <cstddef>
 
-namespace horalux::tool {
+namespace horalux {
+
+// A byte 0x80 to 0xFF outside any UTF-8 sequence, kept as a lone low surrogate,
+// which UTF-8 text can never hold (the way Python's surrogateescape keeps it).
+constexpr char16_t RawByteUnit(unsigned char byte) { return char16_t(0xDC00 + byte); }
+constexpr bool IsRawByteUnit(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
 // The longest escape: "\u202E".
 constexpr size_t MaxShownUnits = 6;
@@ -31,4 +37,4 @@ ShownCharacter ShowCharacter(const char16_t*& p, const char16_t* end, bool rawBy
 // fullwidth character or an emoji, else 1.
 size_t ColumnsOf(char32_t cp);
 
-}  // namespace horalux::tool
+}  // namespace horalux

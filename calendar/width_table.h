@@ -3,7 +3,7 @@
 // shows in no column and in two, in ascending runs; every other character takes one.
 #pragma once
 
-namespace horalux::tool {
+namespace horalux {
 
 struct CodePointRange {
     char32_t first;
@@ -120,4 +120,4 @@ constexpr CodePointRange TwoColumnRanges[] = {
     {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
 
-}  // namespace horalux::tool
+}  // namespace horalux

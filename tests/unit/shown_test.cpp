@@ -1,14 +1,14 @@
-// How the tool's messages show outside text: what is escaped, what each
+// How messages show outside text: what is escaped, what each
 // character is shown as and the columns it takes, and the table of widths
 // behind it.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tool/shown.h"
-#include "tool/width_table.h"
+#include "calendar/shown.h"
+#include "calendar/width_table.h"
 
-namespace horalux::tool {
+namespace horalux {
 namespace {
 
 struct ShowCase {
@@ -143,4 +143,4 @@ TEST(ToolShown, WidthAtTheEdgesOfEachRun) {
 }
 
 }  // namespace
-}  // namespace horalux::tool
+}  // namespace horalux
