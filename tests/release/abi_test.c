@@ -98,6 +98,20 @@ int main(int argc, char** argv) {
         check_number("find: seconds", moment.seconds, 1709640309);
         status = horalux_writer_instant(writer, 0, 0, text, 8, &length, &error);
         check_number("too small: length", (long long)length, 35);
+        {
+            /* A column of texts into instants, and the echo of a text under its caret. */
+            const char* column = "05/Mar/2024:13:05:09 +010005/Mar/2024:13:05:09 +0000";
+            const int64_t offsets[] = {0, 26, 52};
+            int64_t values[2] = {0, 0};
+            size_t done = 0;
+            status = horalux_reader_instants(reader, column, offsets, 2, NULL, HORALUX_MILLISECONDS, values, &done,
+                                             &error);
+            check_number("column: status", status, HORALUX_OK);
+            check_number("column: done", (long long)done, 2);
+            check_number("column: second value", values[1], 1709643909000LL);
+            status = horalux_echo("05/Foo/2024", 3, text, sizeof text, &length, &error);
+            check_text("echo", text, "05/Foo/2024\n   ^");
+        }
         horalux_writer_free(writer);
         horalux_reader_free(reader);
     }

@@ -381,6 +381,9 @@ TEST(NoHeapLibrary, NoCallOfTheInterfaceTakesMemory) {
         horalux_reader* reader = horalux_prepare_reader(context, inputFormats, 3, &error);
         const char* const epochFormats[] = {"%s%L", "%b %e %T"};
         horalux_reader* finder = horalux_prepare_reader(context, epochFormats, 2, &error);
+        const char* const fixedFormats[] = {"%Y-%m-%d %H:%M:%S"};
+        horalux_reader* fixedReader = horalux_prepare_reader(context, fixedFormats, 1, &error);
+        ASSERT_NE(fixedReader, nullptr);
         ASSERT_NE(reader, nullptr);
         ASSERT_NE(finder, nullptr);
         int preparedCalls = 0;
@@ -413,7 +416,19 @@ TEST(NoHeapLibrary, NoCallOfTheInterfaceTakesMemory) {
             horalux_reader_find(finder, line, sizeof line - 1, nullptr, nullptr, nullptr, &moment, &error);
             horalux_reader_find(finder, "none", 4, nullptr, nullptr, nullptr, &moment, &error);
             horalux_find_local_time(context, &fields, &local, &error);
-            preparedCalls += 9;
+            // A column of texts, of the fixed form among them, and an echo.
+            const char column[] = "2024-03-05 13:05:0905/Mar/2024:13:05:09 +0100junk";
+            const int64_t textOffsets[] = {0, 19, 45, 49};
+            int64_t instants[3];
+            for (horalux_reader* columnReader : {reader, fixedReader}) {
+                horalux_reader_instants(columnReader, column, textOffsets, 3, nullptr, HORALUX_NANOSECONDS, instants,
+                                        &done, &error);
+                horalux_reader_instants(columnReader, column, textOffsets, 1, &moment, HORALUX_SECONDS, instants,
+                                        &done, &error);
+            }
+            horalux_echo("05/Foo/2024\t\u202E", 3, result, sizeof result, &length, &error);
+            horalux_echo("05/Foo/2024", 3, result, 4, &length, &error);
+            preparedCalls += 15;
         });
         EXPECT_GT(preparedCalls, 30);
         EXPECT_EQ(preparedCounts.allocations, 0);
@@ -421,6 +436,7 @@ TEST(NoHeapLibrary, NoCallOfTheInterfaceTakesMemory) {
         for (horalux_writer* writer : writers) horalux_writer_free(writer);
         horalux_reader_free(reader);
         horalux_reader_free(finder);
+        horalux_reader_free(fixedReader);
         horalux_close(context);
     }
 }

@@ -209,9 +209,21 @@ TEST(ThreadsLibrary, OneContextServesManyThreads) {
                                   horalux_prepare_writer(context, formats[1], &error)};
     horalux_reader* reader = horalux_prepare_reader(context, inputFormats, 2, &error);
     ASSERT_NE(reader, nullptr);
+    horalux_reader* fixedReader = horalux_prepare_reader(context, inputFormats + 1, 1, &error);
+    ASSERT_NE(fixedReader, nullptr);
     auto writeAll = [&](std::vector<std::string>& out) {
         out.clear();
         char result[1024];
+        {
+            // A column of texts of a fixed form, the second one a time Paris skips.
+            const char column[] = "2024-10-27 02:30:002024-03-31 02:30:00";
+            const int64_t offsets[] = {0, 19, 38};
+            int64_t values[2] = {0, 0};
+            size_t done = 0;
+            horalux_error e;
+            horalux_reader_instants(fixedReader, column, offsets, 2, nullptr, HORALUX_SECONDS, values, &done, &e);
+            out.push_back(std::to_string(values[0]) + " " + std::to_string(done) + " " + e.message);
+        }
         for (horalux_writer* writer : writers) {
             const int64_t values[] = {1709645100, 1711846800, 1730026800};
             int64_t offsets[4] = {0, 0, 0, 0};
@@ -260,5 +272,6 @@ TEST(ThreadsLibrary, OneContextServesManyThreads) {
     EXPECT_EQ(differing.load(), 0);
     for (horalux_writer* writer : writers) horalux_writer_free(writer);
     horalux_reader_free(reader);
+    horalux_reader_free(fixedReader);
     horalux_close(context);
 }

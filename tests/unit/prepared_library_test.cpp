@@ -1,11 +1,13 @@
 // The C interface's formats read once: writers and readers give what the calls
 // that read their format each time give; the occurrences of a local time a zone
 // repeats or skips; columns of instants in one buffer; readings against a
-// reference moment; timestamps found inside lines; and what each depends on.
+// reference moment; columns of texts read into instants; timestamps found inside
+// lines; what each depends on; and the echo of a text under its caret.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -378,6 +380,209 @@ TEST(PreparedLibrary, WhatAFormatDependsOn) {
     EXPECT_EQ(horalux_version_number(), HORALUX_VERSION_NUMBER);
     EXPECT_STREQ(horalux_status_text(HORALUX_NOT_FOUND), "no timestamp in the text");
     EXPECT_STREQ(horalux_status_text(horalux_status(77)), "unknown status");
+}
+
+// A column of texts read in one call, and what is left of it after a text the
+// call stops at.
+struct ColumnRead {
+    std::vector<int64_t> values;
+    std::vector<horalux_status> statuses;  // HORALUX_OK, or the status of the text
+    std::vector<horalux_error> errors;
+};
+
+template <typename Unit>
+ColumnRead ReadColumn(const Reader& r, const std::vector<std::basic_string<Unit>>& texts,
+                      const horalux_moment* reference, int32_t unit) {
+    std::basic_string<Unit> data;
+    std::vector<int64_t> offsets{0};
+    for (const auto& text : texts) {
+        data += text;
+        offsets.push_back(int64_t(data.size()));
+    }
+    ColumnRead read{std::vector<int64_t>(texts.size(), -7), std::vector<horalux_status>(texts.size(), HORALUX_OK),
+                    std::vector<horalux_error>(texts.size())};
+    for (size_t start = 0; start < texts.size();) {
+        size_t done = 99;
+        horalux_error e;
+        horalux_status status;
+        if constexpr (sizeof(Unit) == 1) {
+            status = horalux_reader_instants(r.reader, data.data(), offsets.data() + start, texts.size() - start,
+                                             reference, unit, read.values.data() + start, &done, &e);
+        } else {
+            status = horalux_reader_instants_utf16(r.reader, reinterpret_cast<const uint16_t*>(data.data()),
+                                                   offsets.data() + start, texts.size() - start, reference, unit,
+                                                   read.values.data() + start, &done, &e);
+        }
+        if (status == HORALUX_OK) {
+            EXPECT_EQ(done, texts.size() - start);
+            break;
+        }
+        read.statuses[start + done] = status;
+        read.errors[start + done] = e;
+        start += done + 1;
+    }
+    return read;
+}
+
+// What horalux_reader_read gives for each text, in the unit: the column must
+// give the same, and refuse the same texts with the same errors, and refuse as
+// outside the unit the instants it cannot hold.
+void ExpectColumnReadsEachText(const Reader& r, const std::vector<std::string>& texts, const horalux_moment* reference,
+                               int32_t unit) {
+    const ColumnRead column = ReadColumn(r, texts, reference, unit);
+    std::vector<std::u16string> texts16;
+    for (const std::string& text : texts) texts16.push_back(Ascii16(text));
+    const ColumnRead column16 = ReadColumn(r, texts16, reference, unit);
+    int64_t perSecond = 1;
+    for (int32_t i = 0; i < unit; ++i) perSecond *= 10;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE("'" + texts[i] + "' in the unit " + std::to_string(unit));
+        horalux_moment moment{};
+        horalux_error e;
+        const horalux_status status =
+            horalux_reader_read(r.reader, texts[i].data(), texts[i].size(), reference, &moment, &e);
+        EXPECT_EQ(column16.statuses[i], column.statuses[i]);
+        if (status != HORALUX_OK) {
+            EXPECT_EQ(column.statuses[i], status);
+            EXPECT_STREQ(column.errors[i].message, e.message);
+            EXPECT_EQ(column.errors[i].caret, e.caret);
+            EXPECT_EQ(column.errors[i].place, e.place);
+            continue;
+        }
+        __int128 instant = __int128(moment.seconds) * perSecond + moment.nanoseconds / (1000000000 / perSecond);
+        if (instant <= INT64_MIN || instant > INT64_MAX) {
+            EXPECT_EQ(column.statuses[i], HORALUX_BAD_MOMENT);
+            continue;
+        }
+        EXPECT_EQ(column.statuses[i], HORALUX_OK) << column.errors[i].message;
+        EXPECT_EQ(column.values[i], int64_t(instant));
+        EXPECT_EQ(column16.values[i], int64_t(instant));
+    }
+}
+
+// A column of texts reads each as the reader reads it alone, whatever form it
+// has: refused texts stop the call with their own error, and the next call goes
+// on after them; an instant that the unit cannot hold is refused.
+TEST(PreparedLibrary, AColumnOfTextsReadIntoInstants) {
+    Context paris("Europe/Paris");
+    const horalux_moment reference{1736067600, 0, 0, {}};  // 2025-01-05 10:00 in Paris
+    struct Case {
+        std::vector<const char*> formats;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {{"%Y-%m-%d %H:%M:%S"},
+         {"2024-03-05 13:05:09", " 2024-03-05 13:05:09 ", "2024-02-30 00:00:00", "2024-03-31 02:30:00",
+          "2024-10-27 02:30:00", "1601-01-01 00:00:00", "9999-12-31 23:59:59", "2262-04-11 23:47:16",
+          "2262-04-11 23:47:17", "1677-09-21 00:12:44", "2024-03-05 24:00:00", "2024-03-05T13:05:09", "", "junk"}},
+        {{"%d/%b/%Y:%H:%M:%S %z", "%FT%T.%#f%:z"},
+         {"05/Mar/2024:13:05:09 +0130", "2024-03-05T13:05:09.123456789+05:30", "2024-03-05T13:05:09.5Z",
+          "05/Foo/2024:13:05:09 +0100"}},
+        {{"%b %e %T"}, {"Dec 31 23:59:59", "Jan  5 09:00:00", "Feb 29 12:00:00"}},
+        {{"%s%#f"}, {"1709643909123456789", "-1", "253402300799999999999"}},
+    };
+    for (const Case& c : cases) {
+        Reader r(paris, c.formats);
+        ASSERT_NE(r.reader, nullptr) << r.error.message;
+        for (int32_t unit : {HORALUX_SECONDS, HORALUX_MILLISECONDS, HORALUX_MICROSECONDS, HORALUX_NANOSECONDS}) {
+            ExpectColumnReadsEachText(r, c.texts, &reference, unit);
+        }
+    }
+    // The texts of a column stand between offsets that only go up.
+    Reader r(paris, {"%Y"});
+    const int64_t backwards[] = {0, 4, 2};
+    int64_t values[2];
+    size_t done = 99;
+    horalux_error e;
+    EXPECT_EQ(horalux_reader_instants(r.reader, "20242025", backwards, 2, nullptr, HORALUX_SECONDS, values, &done, &e),
+              HORALUX_BAD_ARGUMENT);
+    EXPECT_EQ(done, 1u);
+    EXPECT_EQ(horalux_reader_instants(r.reader, "2024", backwards, 1, nullptr, 2, values, &done, &e),
+              HORALUX_BAD_ARGUMENT);
+    EXPECT_EQ(horalux_reader_instants(r.reader, nullptr, backwards, 0, nullptr, HORALUX_SECONDS, values, &done, &e),
+              HORALUX_OK);
+    EXPECT_EQ(done, 0u);
+}
+
+// Texts of the fixed form of a format of fixed-width fields are read by their
+// digits: a sweep of such texts, and of texts one character away from that
+// form, read as a column gives what each read alone gives, around the changes of
+// the clocks too.
+TEST(PreparedLibrary, TextsOfAFixedFormReadAsTheFormatReadsThem) {
+    const char* formats[] = {"%Y-%m-%d %H:%M:%S", "%Y%m%d%H%M%S", "%d/%m/%Y", "%Y-%m-%dT%H:%M", "%m/%d/%Y %H:%M:%S",
+                             "%Y-%m-%d %H:%M:%S %Y"};
+    std::mt19937 random(20240305);
+    const std::string stray = "0123456789 -:/T.x";
+    for (const char* zone : {"UTC", "Europe/Paris"}) {
+        Context c(zone);
+        for (const char* format : formats) {
+            SCOPED_TRACE(std::string(zone) + " " + format);
+            Reader r(c, {format});
+            Writer w(c, format);
+            ASSERT_NE(r.reader, nullptr);
+            std::vector<std::string> texts;
+            for (int i = 0; i < 600; ++i) {
+                // Instants of the years 1601 to 9999, half of them in the weeks
+                // when Paris changes its clocks.
+                const int64_t seconds =
+                    i % 2 == 0 ? int64_t(random() % 265046774400ULL) - 11644473600
+                               : (i % 4 == 1 ? 1711846800 : 1729990800) + int64_t(random() % 14400) - 7200;
+                std::string text = WithWriter(w, seconds, 0);
+                if (i % 3 != 0) {
+                    const size_t at = random() % text.size();
+                    switch (random() % 3) {
+                        case 0: text[at] = stray[random() % stray.size()]; break;
+                        case 1: text.erase(at, 1); break;
+                        default: text.insert(at, 1, stray[random() % stray.size()]); break;
+                    }
+                }
+                texts.push_back(text);
+            }
+            ExpectColumnReadsEachText(r, texts, nullptr, HORALUX_NANOSECONDS);
+            ExpectColumnReadsEachText(r, texts, nullptr, HORALUX_SECONDS);
+        }
+    }
+}
+
+// A text is echoed as the tool's messages echo it, a caret under the character
+// at fault by terminal columns; whole or not at all.
+TEST(PreparedLibrary, EchoesATextUnderItsCaret) {
+    struct Echo {
+        std::string text;
+        int64_t caret;  // in bytes
+        std::string shown;
+    };
+    const Echo echoes[] = {
+        {"2024-03-05 x", 11, "2024-03-05 x\n           ^"},
+        {"a\tb\x1B", 1, "a\\tb\\x1B\n ^"},
+        {"a\tb\x1B", 2, "a\\tb\\x1B\n   ^"},
+        {"a\tb\x1B", 4, "a\\tb\\x1B\n        ^"},
+        {"日本x", 6, "日本x\n    ^"},
+        {"\u202Ex", 3, "\\u202Ex\n      ^"},
+        {"x", -1, "x"},
+        {"x", 7, "x\n ^"},
+        {"", 0, "\n^"},
+    };
+    for (const Echo& echo : echoes) {
+        SCOPED_TRACE(echo.text);
+        char result[128];
+        size_t length = 0;
+        horalux_error e;
+        ASSERT_EQ(horalux_echo(echo.text.c_str(), echo.caret, result, sizeof result, &length, &e), HORALUX_OK);
+        EXPECT_EQ(std::string(result, length), echo.shown);
+        ASSERT_EQ(horalux_echo(echo.text.c_str(), echo.caret, result, echo.shown.size(), &length, &e),
+                  HORALUX_BUFFER_TOO_SMALL);
+        EXPECT_EQ(length, echo.shown.size());
+        EXPECT_EQ(e.needed, echo.shown.size() + 1);
+    }
+    // In UTF-16 the caret counts units: a character beyond the first plane is two.
+    const std::u16string text = u"😀x";
+    uint16_t result[16];
+    size_t length = 0;
+    horalux_error e;
+    ASSERT_EQ(horalux_echo_utf16(Units(text), 2, result, 16, &length, &e), HORALUX_OK);
+    EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(result), length), u"😀x\n  ^");
+    EXPECT_EQ(horalux_echo(nullptr, 0, reinterpret_cast<char*>(result), 16, &length, &e), HORALUX_BAD_ARGUMENT);
 }
 
 }  // namespace
