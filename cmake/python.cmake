@@ -50,7 +50,8 @@ if(HORALUX_TESTS)
   set(HORALUX_PYTHON_TEST_ENVIRONMENT PYTHONPATH=${HORALUX_PYTHON_DIR} HORALUX_TOOL=$<TARGET_FILE:horalux_tool>
       LOCPATH=${CMAKE_BINARY_DIR}/locales PYTHONDONTWRITEBYTECODE=1)
   add_test(NAME python_module
-    COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${PROJECT_SOURCE_DIR}/tests/python/test_module.py)
+    COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${PROJECT_SOURCE_DIR}/tests/python/test_module.py
+            ${PROJECT_SOURCE_DIR}/tests/python/test_columns.py)
   set_tests_properties(python_module PROPERTIES FIXTURES_REQUIRED tool_locales
     ENVIRONMENT "${HORALUX_PYTHON_TEST_ENVIRONMENT}")
   # Two worker processes of a local Dask cluster, each importing the package.

@@ -1216,9 +1216,15 @@ horalux_status ReaderRead(const horalux_reader* reader, const typename Face::Uni
 // The instant of a moment in a unit of `perSecond` values a second, rounded
 // down; false when it does not fit, or would be NumPy's NaT.
 bool InstantInUnit(int64_t seconds, int32_t nanoseconds, int64_t perSecond, int64_t& value) {
+    int64_t fraction = int64_t(nanoseconds) / (1000000000 / perSecond);  // [0, perSecond)
+    // Before 1970 the fraction counts back from the next second, so that the
+    // earliest instants of the unit do not overflow on the way.
+    if (seconds < 0 && fraction > 0) {
+        seconds += 1;
+        fraction -= perSecond;
+    }
     int64_t whole = 0;
-    if (__builtin_mul_overflow(seconds, perSecond, &whole) ||
-        __builtin_add_overflow(whole, int64_t(nanoseconds) / (1000000000 / perSecond), &value)) {
+    if (__builtin_mul_overflow(seconds, perSecond, &whole) || __builtin_add_overflow(whole, fraction, &value)) {
         return false;
     }
     return value != INT64_MIN;

@@ -488,9 +488,15 @@ int64_t PerSecond(int32_t unit) {
 // An instant in the library's unit, rounded down; false when it does not fit.
 bool InUnit(int64_t seconds, int32_t nanosecond, int32_t unit, int64_t& value) {
     const int64_t perSecond = PerSecond(unit);
+    int64_t fraction = nanosecond / (NanosecondsPerSecond / perSecond);  // [0, perSecond)
+    // Before 1970 the fraction counts back from the next second, so that the
+    // earliest instants of the unit do not overflow on the way.
+    if (seconds < 0 && fraction > 0) {
+        seconds += 1;
+        fraction -= perSecond;
+    }
     int64_t whole = 0;
-    return !__builtin_mul_overflow(seconds, perSecond, &whole) &&
-           !__builtin_add_overflow(whole, nanosecond / (NanosecondsPerSecond / perSecond), &value) &&
+    return !__builtin_mul_overflow(seconds, perSecond, &whole) && !__builtin_add_overflow(whole, fraction, &value) &&
            value != NotATime;
 }
 

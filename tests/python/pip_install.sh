@@ -36,4 +36,5 @@ for call in (lambda: horalux.format_array([0], "%F"), lambda: horalux.parse_arra
 EOF
 sed -i 's/^include-system-site-packages = false/include-system-site-packages = true/' "$work/venv/pyvenv.cfg"
 "$work/venv/bin/python" -c 'import horalux, numpy, sys; sys.exit(not horalux.__file__.startswith(sys.prefix))'
-"$work/venv/bin/python" -m pytest -q -p no:cacheprovider "$top/tests/python/test_module.py"
+"$work/venv/bin/python" -m pytest -q -p no:cacheprovider "$top/tests/python/test_module.py" \
+  "$top/tests/python/test_columns.py"
