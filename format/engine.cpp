@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "calendar/calendar.h"
 #include "format/composites.h"
 #include "format/context.h"
 #include "format/escapes.h"
@@ -12,6 +13,7 @@
 #include "format/numeric.h"
 #include "format/padding.h"
 #include "format/roman.h"
+#include "horalux/numbers.h"
 #include "horalux/platform.h"
 #include "horalux/text.h"
 
@@ -26,6 +28,9 @@ constexpr char16_t WeekdayLetters[] = u"UMTWRFS";  // by day of week, 0 = Sunday
 
 // The units still free in the result buffer before its limit; n never passes it.
 uint64_t ResultRoom(uint64_t n) { return ResultLimit - n; }
+
+// The longest text of seconds since 1970: a sign and nineteen digits.
+constexpr size_t MaxEpochUnits = 20;
 
 // The writers of the result buffer, which holds n units before its NUL. Each
 // appends what fits below the limit, drops the rest, leaves the NUL after the text
@@ -279,6 +284,21 @@ __attribute__((noinline)) void WriteName(Writing& w, const FormatItem& item) {
     WriteSpecifier(w, item);
 }
 
+// Seconds since 1970 of the value in its zone: straight into the result while
+// it has room for the longest, near its end
+// through the specifier buffer, which cuts the text as a specifier's is cut.
+__attribute__((noinline)) void WriteEpoch(Writing& w, const FormatItem& item) {
+    if (ResultRoom(w.n) < MaxEpochUnits) {
+        WriteSpecifier(w, item);
+        return;
+    }
+    WideNumberText number;
+    MakeWideNumberText(SecondsOfDateTime(w.value) + WithZone(w.context).zoneBiasSeconds, number);
+    std::memcpy(w.result + w.n, number.units, number.length * sizeof(char16_t));
+    w.n += number.length;
+    w.result[w.n] = 0;
+}
+
 // Appends plain units of the format string: whole when they fit, which is nearly
 // always, else through the character append one at a time. A surrogate pair is
 // one character, appended whole or not at all; a lone surrogate half is a unit
@@ -333,6 +353,7 @@ __attribute__((noinline)) void WriteOtherItem(Writing& w, const char16_t* format
         case WriteKind::Character: w.n = AppendCodePoint(w.result, w.n, item.character, w.percent, w.cut); return;
         case WriteKind::Composite: WriteComposite(w, item); return;
         case WriteKind::Name: WriteName(w, item); return;
+        case WriteKind::Epoch: WriteEpoch(w, item); return;
         case WriteKind::Specifier:
             if (!WriteSpecifier(w, item) && item.clause) WriteClauseAsText(w, format, item, dialect);
             return;
@@ -472,6 +493,7 @@ size_t AsciiItemsBound(const char16_t* format, const FormatItem* items, size_t c
             case WriteKind::TwoDigits: bound += 2; break;
             case WriteKind::FourDigits: bound += 4; break;
             case WriteKind::Number: bound += MaxNumberWidth; break;
+            case WriteKind::Epoch: bound += MaxEpochUnits; break;
             default: return 0;
         }
     }
@@ -479,7 +501,7 @@ size_t AsciiItemsBound(const char16_t* format, const FormatItem* items, size_t c
 }
 
 size_t WriteAsciiItems(char* out, const char16_t* format, const FormatItem* items, size_t count,
-                       const DateTimeValue& value) {
+                       const DateTimeValue& value, int64_t zoneBiasSeconds) {
     uint16_t fields[8];
     std::memcpy(fields, &value, sizeof fields);
     IsoWeekDate isoWeekDate{0, 0};
@@ -502,6 +524,12 @@ size_t WriteAsciiItems(char* out, const char16_t* format, const FormatItem* item
             case WriteKind::Number:
                 n += WriteNumberBytes(out + n, NumberOfItem(value, item.field, isoWeekDate), item.pattern);
                 break;
+            case WriteKind::Epoch: {
+                WideNumberText number;
+                MakeWideNumberText(SecondsOfDateTime(value) + zoneBiasSeconds, number);
+                for (size_t d = 0; d < number.length; ++d) out[n++] = char(number.units[d]);
+                break;
+            }
             default:
                 for (uint32_t u = item.from; u < item.to; ++u) out[n++] = char(format[u]);
                 break;

@@ -108,31 +108,37 @@ inline size_t WriteFixedAscii(char* out, const char* text, size_t length, const 
 inline bool ReadFixedAscii(const char* text, size_t length, const char* fixed, size_t fixedLength,
                            const FixedField* fields, size_t count, uint16_t (&members)[8]) {
     if (length != fixedLength) return false;
+    // The runs of text between fields are a unit or two: compared in place.
     size_t at = 0;  // the fields stand in the order of their places
     for (size_t i = 0; i < count; ++i) {
         const FixedField& field = fields[i];
-        if (std::memcmp(text + at, fixed + at, field.at - at) != 0) return false;
+        for (; at < field.at; ++at) {
+            if (text[at] != fixed[at]) return false;
+        }
         uint32_t number = 0;  // [0, 9999]
-        for (uint8_t d = 0; d < field.digits; ++d) {
-            const uint32_t digit = uint32_t(static_cast<unsigned char>(text[field.at + d])) - '0';
+        for (const size_t end = at + field.digits; at < end; ++at) {
+            const uint32_t digit = uint32_t(static_cast<unsigned char>(text[at])) - '0';
             if (digit > 9) return false;
             number = number * 10 + digit;
         }
         members[field.member] = uint16_t(number);
-        at = field.at + field.digits;
     }
-    return std::memcmp(text + at, fixed + at, length - at) == 0;
+    for (; at < length; ++at) {
+        if (text[at] != fixed[at]) return false;
+    }
+    return true;
 }
 
-// The most bytes the items of `format` write when each is plain text of ASCII
-// or a number, which are then written straight as ASCII by WriteAsciiItems; 0
-// when any other item is among them, or they may write more than a result
-// holds.
+// The most bytes the items of `format` write when each is plain text of ASCII,
+// a number or seconds since 1970, which are then written straight as ASCII by
+// WriteAsciiItems; 0 when any other item is among them, or they may write more
+// than a result holds.
 size_t AsciiItemsBound(const char16_t* format, const FormatItem* items, size_t count);
 
-// Writes `value` through such items into `out`, which has room for their bound;
-// returns the bytes written. The text is the one WriteFormatItems writes.
+// Writes `value`, a local time whose zone is `zoneBiasSeconds` west of UTC (0
+// for a UTC value), through such items into `out`, which has room for their
+// bound; returns the bytes written. The text is the one WriteFormatItems writes.
 size_t WriteAsciiItems(char* out, const char16_t* format, const FormatItem* items, size_t count,
-                       const DateTimeValue& value);
+                       const DateTimeValue& value, int64_t zoneBiasSeconds);
 
 }  // namespace horalux

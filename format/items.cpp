@@ -122,6 +122,9 @@ void ChooseWriting(FormatItem& item, const char16_t* format) {
             if (FindCompositeConversion(item.conversion)->numbersOnly) item.write = WriteKind::Composite;
             return;
         case ConversionRole::Name: item.write = WriteKind::Name; return;
+        case ConversionRole::Other:
+            if (item.conversion == u's') item.write = WriteKind::Epoch;
+            return;
         default: return;
     }
 }

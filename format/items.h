@@ -40,14 +40,14 @@ enum class ConversionRole : uint8_t {
 
 // How the writer writes an item: straight into the result (plain text, the
 // character of an escape, a number, a text of numbers alone, a name the locale
-// gives whole) when no flag or clause asks for a step after the conversion, or
-// through the specifier buffer; or not at all.
+// gives whole, seconds since 1970) when no flag or clause asks for a step after
+// the conversion, or through the specifier buffer; or not at all.
 // The most common items have kinds of their own, which a walk writes with the
 // fewest steps: a run of one unit (Unit, the unit in `character`), and a field
 // of the value always of two or four digits (TwoDigits, FourDigits, the field's
 // place among the value's members in `member`).
 enum class WriteKind : uint8_t {
-    Text, Unit, Character, Number, TwoDigits, FourDigits, Composite, Name, Specifier, Nothing
+    Text, Unit, Character, Number, TwoDigits, FourDigits, Composite, Name, Epoch, Specifier, Nothing
 };
 
 struct FormatItem {

@@ -377,7 +377,7 @@ __attribute__((always_inline)) inline horalux_status WriteInZone(const horalux_c
             const size_t n = source.fixedLength != 0 ? WriteFixedAscii(bytes, source.fixedText, source.fixedLength,
                                                                        source.fixedFields, source.fixedCount, value)
                                                      : WriteAsciiItems(bytes, source.text, source.items, source.count,
-                                                                       value);
+                                                                       value, zone != nullptr ? zone->biasSeconds : 0);
             if (result == nullptr || capacity < n + 1) return Utf8::TooSmall(n, u"bytes", error, capacity, length);
             std::memcpy(result, bytes, n);
             result[n] = 0;
@@ -964,7 +964,7 @@ horalux_status WriterInstants(const horalux_writer* writer, const int64_t* value
                 at += source.fixedLength != 0 ? WriteFixedAscii(data + at, source.fixedText, source.fixedLength,
                                                                 source.fixedFields, source.fixedCount, local)
                                               : WriteAsciiItems(data + at, source.text, source.items, source.count,
-                                                                local);
+                                                                local, zone->biasSeconds);
                 offsets[i + 1] = int64_t(at);
                 continue;
             }

@@ -11,8 +11,8 @@ add_library(horalux_sqlite MODULE sqlite/extension.cpp)
 set_target_properties(horalux_sqlite PROPERTIES OUTPUT_NAME horalux PREFIX "" SUFFIX ".so"
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sqlite
                       LINK_DEPENDS ${PROJECT_SOURCE_DIR}/sqlite/extension.map)
-# The core's own tables tell which conversions of an input format give the year.
-target_include_directories(horalux_sqlite PRIVATE ${HORALUX_SQLITE_INCLUDE_DIR} include ${PROJECT_SOURCE_DIR})
+# The C interface alone: the library tells what a format depends on.
+target_include_directories(horalux_sqlite PRIVATE ${HORALUX_SQLITE_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/library)
 target_link_libraries(horalux_sqlite PRIVATE horalux_static pthread)
 # A name of its own for the loader, as a shared object where libraries live has;
 # the entry point is all it shows.
@@ -33,4 +33,6 @@ if(HORALUX_TESTS)
   add_test(NAME sqlite_python
     COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/sqlite/extension_test.py
             --extension $<TARGET_FILE:horalux_sqlite> --tool $<TARGET_FILE:horalux_tool>)
+  set_tests_properties(sqlite_python PROPERTIES FIXTURES_REQUIRED tool_locales
+    ENVIRONMENT "LOCPATH=${CMAKE_BINARY_DIR}/locales")
 endif()

@@ -4,12 +4,14 @@
 usage: extension_test.py --extension horalux.so --tool horalux
 
 Every result of horalux(value, format) is what `horalux -d VALUE FORMAT` writes
-with TZ=UTC and LC_ALL=C (an integer or a real as @SECONDS); every error is an
-SQL error with the tool's message and the character its caret stands under;
-horalux_parse reads what `horalux -i FORMAT -d TEXT '%F %T'` reads. The
-functions are deterministic: they work in an index expression, a generated
-column and a CHECK constraint, and refuse a text whose reading takes the date
-from the clock.
+with TZ=UTC and LC_ALL=C (an integer or a real as @SECONDS), and of
+horalux(value, format, zone [, locale]) what it writes of the same instant with
+TZ=zone (and LC_ALL=locale, from the build's locales at LOCPATH); every error is
+an SQL error with the tool's message and the character its caret stands under;
+horalux_parse reads what `horalux -i FORMAT -d TEXT '%F %T'` reads, in UTC or
+with TZ=zone. The functions are deterministic: they work in an index
+expression, a generated column and a CHECK constraint, in any zone, and refuse a
+text whose reading takes the date from the clock.
 """
 import argparse
 import os
@@ -21,6 +23,8 @@ import unittest
 EXTENSION = None
 TOOL = None
 TOOL_ENV = {"TZ": "UTC", "LC_ALL": "C", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+if "LOCPATH" in os.environ:
+    TOOL_ENV["LOCPATH"] = os.environ["LOCPATH"]
 
 # Values of every kind that horalux() writes: texts of the plug-in's language,
 # SQLite's own date-times among them, integers and reals of seconds since 1970.
@@ -121,16 +125,22 @@ CLOCK_READINGS = [
     ("%G %j", "2024 065"),
     ("\\%Y %m", "%Y 03"),
     ("%m{{2}}%%Y", "03%Y"),
-    ("%H %", "13"),
 ]
 
 # Formats that write all a reading of them needs, for the round trips.
 ROUND_TRIPS = ["%F %T", "%d/%b/%Y:%H:%M:%S %z", "%A %#d %B %Y %T", "%G-W%V-%u %T", "%s", "%OY %Q %T", "%#c"]
 
 
-def tool(*arguments):
+# Zones of the database and a POSIX TZ text, either side of their changes of the clocks.
+ZONES = ["Europe/Paris", "America/St_Johns", "Asia/Kolkata", "CET-1CEST,M3.5.0,M10.5.0/3"]
+ZONE_VALUES = ["2024-03-31 00:59:59", "2024-03-31 01:00:00", "2024-10-27 00:30:00", "2024-10-27 01:30:00",
+               "2024-11-03 03:30:00", "2024-03-05T12:00Z", "2024-W10-2T08:00", 1709643909, -1.5, "1601-01-01 12:00"]
+ZONE_FORMATS = ["%F %T %z %Z", "%A %#d %B %Y %H:%M:%S.%L %:z", "%s %G-W%V-%u %j"]
+
+
+def tool(*arguments, zone="UTC", locale="C"):
     """The tool's standard output without its line end, its standard error, and its exit status."""
-    run = subprocess.run([TOOL, *arguments], capture_output=True, env=TOOL_ENV)
+    run = subprocess.run([TOOL, *arguments], capture_output=True, env=dict(TOOL_ENV, TZ=zone, LC_ALL=locale))
     output = run.stdout.decode("utf-8")
     return (output[:-1] if output.endswith("\n") else output), run.stderr.decode("utf-8"), run.returncode
 
@@ -209,8 +219,9 @@ class Extension(unittest.TestCase):
                                  "horalux: Date out of range: the years are 1601 - 9999")
 
     def test_reading_errors_are_the_tools(self):
+        # A format refused is refused before anything is read, a clock it would read too.
         for fmt, text in [("%d/%b/%Y", "05/Foo/2024"), ("%A %F", "Tuesday 2024-03-06"), ("%Y %", "2024"),
-                          ("%Y-%m-%d", "2024-03-05 13:05")]:
+                          ("%H %", "13"), ("%Y-%m-%d", "2024-03-05 13:05")]:
             with self.subTest(format=fmt, text=text):
                 _, stderr, status = tool("-i", fmt, f"--date={text}", "%F")
                 self.assertIn(status, (1, 2), stderr)
@@ -289,11 +300,85 @@ class Extension(unittest.TestCase):
         self.assertIn("reads the clock", str(caught.exception))
         flags = dict(self.db.execute("SELECT name || '/' || narg, flags FROM pragma_function_list "
                                      "WHERE name LIKE 'horalux%'").fetchall())
-        self.assertEqual(sorted(flags), ["horalux/2", "horalux_parse/1", "horalux_parse/2"])
+        self.assertEqual(sorted(flags), ["horalux/2", "horalux/3", "horalux/4", "horalux_parse/1", "horalux_parse/2",
+                                         "horalux_parse/3"])
         for name, value in flags.items():
             with self.subTest(function=name):
                 self.assertEqual(value & 0x800, 0x800, "SQLITE_DETERMINISTIC")
                 self.assertEqual(value & 0x200000, 0x200000, "SQLITE_INNOCUOUS")
+
+    def test_writes_in_a_zone_what_the_tool_writes_there(self):
+        # The value is read in UTC, as SQLite reads it, and written in the zone.
+        for value in ZONE_VALUES:
+            # The instant, as @SECONDS: texts here have no fraction before 1970.
+            instant, stderr, status = tool(f"--date={tool_value(value)}", "@%s.%#f")
+            self.assertEqual(status, 0, stderr)
+            for zone in ZONES:
+                for fmt in ZONE_FORMATS:
+                    with self.subTest(value=value, zone=zone, format=fmt):
+                        given = instant if isinstance(value, str) else tool_value(value)
+                        expected, stderr, status = tool(f"--date={given}", "--", fmt, zone=zone)
+                        self.assertEqual(status, 0, stderr)
+                        self.assertEqual(self.one("SELECT horalux(?, ?, ?)", value, fmt, zone), expected)
+                        self.assertEqual(self.one("SELECT horalux(?, ?, ?, 'C')", value, fmt, zone), expected)
+        # Without a zone, and in UTC, alike.
+        self.assertEqual(self.one("SELECT horalux('2024-03-05 13:05:09', '%c %Z', 'UTC')"),
+                         self.one("SELECT horalux('2024-03-05 13:05:09', '%c %Z')"))
+
+    def test_writes_in_a_locale_what_the_tool_writes_in_it(self):
+        fmt = "%A %#d %B %Y, %c"
+        for locale in ("fr_FR.UTF-8", "ja_JP.UTF-8"):
+            with self.subTest(locale=locale):
+                expected, stderr, status = tool("--date=@1709643909", fmt, zone="Europe/Paris", locale=locale)
+                self.assertEqual(status, 0, stderr)
+                self.assertEqual(self.one("SELECT horalux(1709643909, ?, 'Europe/Paris', ?)", fmt, locale), expected)
+
+    def test_reads_in_a_zone_what_the_tool_reads_there(self):
+        for zone in ZONES:
+            for fmt, text in READINGS + [("%F %T", "2024-03-31 02:30:00"), ("%F %T", "2024-10-27 02:30:00"),
+                                         ("%F %T.%L", "2024-10-27 01:59:59.999")]:
+                with self.subTest(zone=zone, format=fmt, text=text):
+                    seconds, stderr, status = tool("-i", fmt, f"--date={text}", "%s", zone=zone)
+                    if status != 0:
+                        expected = expected_error("horalux_parse", stderr, {text: "text", fmt: "input format"})
+                        self.assertEqual(self.error("SELECT horalux_parse(?, ?, ?)", text, fmt, zone), expected)
+                        continue
+                    expected, _, _ = tool(f"--date=@{seconds}", "%F %T")
+                    self.assertEqual(self.one("SELECT horalux_parse(?, ?, ?)", text, fmt, zone), expected)
+
+    def test_zones_that_change_from_row_to_row(self):
+        # A statement keeps what it made for a constant zone; a zone of each row
+        # is taken row by row.
+        self.db.executescript("""
+            CREATE TABLE visits(t TEXT, zone TEXT);
+            INSERT INTO visits VALUES ('2024-03-31 01:30:00', 'Europe/Paris'), ('2024-03-31 01:30:00', 'Asia/Tokyo'),
+                                      ('2024-03-31 01:30:00', 'Europe/Paris'), ('2024-03-31 01:30:00', NULL),
+                                      ('2024-03-31 01:30:00', 'America/St_Johns');
+        """)
+        rows = self.db.execute("SELECT horalux(t, '%F %T %Z', zone), horalux_parse(horalux(t, '%F %T', zone), "
+                               "'%F %T', zone) FROM visits").fetchall()
+        self.assertEqual(rows, [("2024-03-31 03:30:00 CEST", "2024-03-31 01:30:00"),
+                                ("2024-03-31 10:30:00 JST", "2024-03-31 01:30:00"),
+                                ("2024-03-31 03:30:00 CEST", "2024-03-31 01:30:00"), (None, None),
+                                ("2024-03-30 23:00:00 NDT", "2024-03-31 01:30:00")])
+        for sql in ("SELECT horalux(0, '%F', 'Nowhere/Else')", "SELECT horalux_parse('2024', '%Y', 'Nowhere/Else')",
+                    "SELECT horalux(0, '%F', 'UTC', 'xx_XX.UTF-8')"):
+            with self.subTest(sql=sql):
+                self.assertRegex(self.error(sql), "^horalux(_parse)?: no such (time zone|locale)$")
+
+    def test_a_zone_in_an_index_and_a_generated_column(self):
+        # Deterministic in any zone: what a zone gives depends on the time zone
+        # database alone.
+        self.db.executescript("""
+            CREATE TABLE log(t TEXT, hour TEXT GENERATED ALWAYS AS (horalux(t, '%H', 'Europe/Paris')) STORED);
+            CREATE INDEX log_day ON log(horalux(t, '%F', 'America/New_York'));
+            INSERT INTO log(t) VALUES ('2024-03-05 03:00:00'), ('2024-03-05 06:00:00'), ('2024-03-10 12:00:00');
+        """)
+        rows = self.db.execute("SELECT t, hour FROM log WHERE horalux(t, '%F', 'America/New_York') = '2024-03-04'")
+        self.assertEqual(rows.fetchall(), [("2024-03-05 03:00:00", "04")])
+        plan = " ".join(row[3] for row in self.db.execute(
+            "EXPLAIN QUERY PLAN SELECT t FROM log WHERE horalux(t, '%F', 'America/New_York') = '2024-03-04'"))
+        self.assertIn("USING INDEX log_day", plan)
 
     def test_a_function_replaced_keeps_the_others(self):
         # The context stays while any function holds it.

@@ -65,7 +65,8 @@ std::string AtOnce(const Context& c, int64_t seconds, int32_t nanoseconds, const
 // instants on either side of changes of offset and to the nanosecond.
 TEST(PreparedLibrary, AWriterWritesWhatTheCallWrites) {
     const char* formats[] = {"%Y-%m-%d %H:%M:%S", "%A %d %B %Y %H:%M:%S", "%FT%T.%#f%:z %Z %s",
-                             "%s%L|%s%f|%s%#f", "%OY %#?d \\u00e9 %d{{5:*}} %EA", "%c|%x|%X"};
+                             "%s%L|%s%f|%s%#f", "%OY %#?d \\u00e9 %d{{5:*}} %EA", "%c|%x|%X", "%s",
+                             "%Y-%m-%dT%H:%M:%S %s %j"};
     const int64_t instants[] = {0, -1, 1711846799, 1711846800, 1729990800, 1729994400, -11644473600, 253402300799};
     for (const char* zone : {"UTC", "Europe/Paris", "America/St_Johns"}) {
         Context c(zone);
@@ -424,6 +425,9 @@ ColumnRead ReadColumn(const Reader& r, const std::vector<std::basic_string<Unit>
     return read;
 }
 
+// Wide enough for any instant in any unit, however far outside 64 bits.
+__extension__ typedef __int128 Wide;
+
 // What horalux_reader_read gives for each text, in the unit: the column must
 // give the same, and refuse the same texts with the same errors, and refuse as
 // outside the unit the instants it cannot hold.
@@ -449,7 +453,7 @@ void ExpectColumnReadsEachText(const Reader& r, const std::vector<std::string>& 
             EXPECT_EQ(column.errors[i].place, e.place);
             continue;
         }
-        __int128 instant = __int128(moment.seconds) * perSecond + moment.nanoseconds / (1000000000 / perSecond);
+        const Wide instant = Wide(moment.seconds) * perSecond + moment.nanoseconds / (1000000000 / perSecond);
         if (instant <= INT64_MIN || instant > INT64_MAX) {
             EXPECT_EQ(column.statuses[i], HORALUX_BAD_MOMENT);
             continue;
