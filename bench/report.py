@@ -15,8 +15,8 @@ READING_JSON      bench/reading.py's lines per second of horalux -f reading log 
                   ISO 8601 and @SECONDS beside dconv, date and Python, and the core's
                   ns per line on the same lines
 LIBRARY_JSON      a face of the library beside what its language has, such as
-                  bench/library_python.py's values per second of horalux.format_array,
-                  pandas' Series.dt.strftime and a datetime.strftime loop, or
+                  bench/library_python.py's times of horalux.format_array and parse_array
+                  beside pandas, a datetime.strftime loop and NumPy, or
                   bench/library_sqlite.py's time per row of SQLite's horalux() and strftime()
 
 The markdown goes to standard output; OUT_JSON gets everything that the chart and
@@ -73,13 +73,6 @@ LIBRARY_SQLITE_ROWS = [
 ]
 
 # The library's Python rows, in the order of the table.
-LIBRARY_PYTHON_ROWS = [
-    ("format_array", "`horalux.format_array(series, FORMAT)`, {processors} threads"),
-    ("format_array_one_processor", "the same held to one processor"),
-    ("pandas", "pandas `series.dt.strftime(FORMAT)`"),
-    ("strftime", "`[d.strftime(FORMAT) for d in datetimes]`"),
-]
-
 # The browser's cases by format, in the order of the table: (case prefix, label).
 WEB_ROWS = [
     ("intl/format", "Intl `format()`, the fields it shares with the format"),
@@ -442,24 +435,26 @@ def main():
     for face in library:
         if face["face"] != "python":
             continue
+        examples = face["example"]
         lines.append(f"Library, Python: {face['count']:,} random datetime64[ns] values of the years "
-                     f"{face['years'][0]} to {face['years'][1]} (seed {face['seed']}) in a pandas Series, written "
-                     f"through the long format `{face['format']}` in UTC and the C locale (such as "
-                     f"`{face['example']}`), with Debian's Python {face['python']}, NumPy {face['numpy']} and "
+                     f"{face['years'][0]} to {face['years'][1]} (seed {face['seed']}), written in UTC and the C "
+                     f"locale (such as `{examples['write-long']}`), and read back from web server log times at "
+                     f"random offsets (such as `{examples['read-log']}`) and from ISO texts (such as "
+                     f"`{examples['read-iso']}`), with Debian's Python {face['python']}, NumPy {face['numpy']} and "
                      f"pandas {face['pandas']} (load {env.get('load_library', '?')}); the strftime loop runs over "
                      f"the same values made into datetime objects beforehand. Time: the best wall time of "
-                     f"{face['rounds']} rounds, each case in turn. Before timing, the three give the same text for "
-                     f"every value. `format_array` writes with as many threads as the machine has processors "
-                     f"({face['processors']}); held to one processor with `sched_setaffinity`, it shows what one "
-                     f"core does.")
+                     f"{face['rounds']} rounds, each case of a group in turn ({face['slow_rounds']} for pandas' "
+                     f"reading of log times, which takes tens of seconds). Before timing, the cases of a group "
+                     f"give the same text, or the same instant, for every value. horalux's calls use as many "
+                     f"threads as the process may run on ({face['processors']}); held to one processor with "
+                     f"`sched_setaffinity`, they show what one core does.")
         lines.append("")
-        lines.append("| Case | seconds | values/s | × `format_array`'s time |")
-        lines.append("|---|--:|--:|--:|")
-        rows = {row["case"]: row for row in face["rows"]}
-        for case, label in LIBRARY_PYTHON_ROWS:
-            row = rows[case]
-            lines.append(f"| {label.format(processors=face['processors'])} | {row['seconds']:.3f} | "
-                         f"{fmt_rate(row['values_per_second'])} | {fmt_ratio(row['x_format_array'])} |")
+        lines.append("| Group | Case | seconds | values/s | × the first case's time |")
+        lines.append("|---|---|--:|--:|--:|")
+        for group in face["groups"]:
+            for row in group["rows"]:
+                lines.append(f"| {group['description']} | {row['label']} | {row['seconds']:.3f} | "
+                             f"{fmt_rate(row['values_per_second'])} | {fmt_ratio(row['x_first'])} |")
         lines.append("")
     for face in library:
         if face["face"] != "sqlite":

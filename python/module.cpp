@@ -319,9 +319,8 @@ Context OpenContext(PyObject* zone, PyObject* locale) {
 using Writer = std::unique_ptr<horalux_writer, void (*)(horalux_writer*)>;
 using Reader = std::unique_ptr<horalux_reader, void (*)(horalux_reader*)>;
 
-// A str of UTF-8 bytes that the library wrote: ASCII, the usual result, is
-// copied into a str of one byte a character as it is checked.
-PyObject* Text(const char* bytes, size_t length) {
+// Whether UTF-8 bytes are all ASCII, eight at a time.
+bool IsAscii(const char* bytes, size_t length) {
     uint64_t high = 0;
     size_t i = 0;
     for (; i + 8 <= length; i += 8) {
@@ -330,13 +329,21 @@ PyObject* Text(const char* bytes, size_t length) {
         high |= eight;
     }
     for (; i < length; ++i) high |= static_cast<unsigned char>(bytes[i]);
-    if ((high & 0x8080808080808080u) == 0) {
+    return (high & 0x8080808080808080u) == 0;
+}
+
+// A str of UTF-8 bytes that the library wrote, `ascii` when they are known to
+// be: ASCII, the usual result, is copied into a str of one byte a character.
+PyObject* Text(const char* bytes, size_t length, bool ascii) {
+    if (ascii || IsAscii(bytes, length)) {
         PyObject* text = PyUnicode_New(Py_ssize_t(length), 127);
         if (text != nullptr) std::memcpy(PyUnicode_1BYTE_DATA(text), bytes, length);
         return text;
     }
     return PyUnicode_DecodeUTF8(bytes, Py_ssize_t(length), "strict");
 }
+
+PyObject* Text(const char* bytes, size_t length) { return Text(bytes, length, false); }
 
 // ---- The zone of an aware datetime ----
 
@@ -1286,13 +1293,15 @@ private:
     // Puts the str objects of `count` values written from `first` on (None
     // for those that give none) into the result; false with an exception set.
     bool MakeTexts(const WritingBuffers& b, size_t first, size_t count) {
+        // The texts of a round are nearly always ASCII all of them: checked at once.
+        const bool ascii = count > 0 && IsAscii(b.data.data(), size_t(b.offsets[count]));
         for (size_t i = 0; i < count; ++i) {
             PyObject* text = nullptr;
             if (b.missing[i]) {
                 Py_INCREF(Py_None);
                 text = Py_None;
             } else {
-                text = Text(b.data.data() + b.offsets[i], size_t(b.offsets[i + 1] - b.offsets[i]));
+                text = Text(b.data.data() + b.offsets[i], size_t(b.offsets[i + 1] - b.offsets[i]), ascii);
                 if (text == nullptr) return false;
             }
             PyObject* old = out_[first + i];
