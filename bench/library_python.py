@@ -56,10 +56,12 @@ def same_output(name, outputs):
             raise SystemExit(f"{name}: {case} gives {len(other)} values, {cases[0]} {len(first)}")
 
 
-def run_group(name, description, count, cases, check, rounds, one_processor, targets):
-    """Checks that the cases agree, times each, and the horalux cases again on
-    one processor. `cases` maps a case to (label, run, most rounds or None);
-    `one_processor` a case to (label, run)."""
+def run_group(name, description, count, cases, check, rounds, targets):
+    """Checks that the cases agree, times each, and the first, horalux's, again
+    held to one processor as FIRST_one_processor. `cases` maps a case to
+    (label, run, most rounds or None); `targets` are (label, a case slower than
+    the first, the least ratio of their times, the least held to one
+    processor), a limit of None for no target."""
     same_output(name, {case: check(run()) for case, (_, run, _) in cases.items()})
     seconds = {}
     for round_number in range(rounds):
@@ -68,22 +70,27 @@ def run_group(name, description, count, cases, check, rounds, one_processor, tar
                 continue
             elapsed = best_time(run, 1)
             seconds[case] = min(seconds.get(case, elapsed), elapsed)
+    first = next(iter(cases))
     processors = os.sched_getaffinity(0)
     os.sched_setaffinity(0, {min(processors)})
     try:
-        for case, (_, run) in one_processor.items():
-            seconds[case] = best_time(run, rounds)
+        seconds[f"{first}_one_processor"] = best_time(cases[first][1], rounds)
     finally:
         os.sched_setaffinity(0, processors)
-    labels = {case: label for case, (label, *_) in {**cases, **one_processor}.items()}
-    first = next(iter(cases))
+    labels = {case: label for case, (label, *_) in cases.items()}
+    labels[f"{first}_one_processor"] = "the same held to one processor"
     rows = [{"case": case, "label": labels[case], "seconds": value, "values_per_second": count / value,
              "x_first": value / seconds[first]} for case, value in seconds.items()]
     for row in rows:
         print(f"{name} {row['case']}: {row['seconds']:.3f} s, {row['x_first']:.2f} × {first}", file=sys.stderr)
-    return {"group": name, "description": description, "rows": rows,
-            "targets": [{"target": label, "measured": seconds[slower] / seconds[faster], "limit": limit,
-                         "at_least": True} for label, faster, slower, limit in targets]}
+    made = []
+    for label, slower, limit, one_processor_limit in targets:
+        for case, text, at_least in ((first, "", limit), (f"{first}_one_processor", ", one processor,",
+                                                          one_processor_limit)):
+            if at_least is not None:
+                made.append({"target": label.format(one_processor=text), "measured": seconds[slower] / seconds[case],
+                             "limit": at_least, "at_least": True})
+    return {"group": name, "description": description, "rows": rows, "targets": made}
 
 
 def main():
@@ -127,12 +134,9 @@ def main():
              "strftime": ("`[d.strftime(FORMAT) for d in datetimes]`",
                           lambda: [d.strftime(LONG_FORMAT) for d in datetimes], None)},
             list, rounds,
-            {"format_array_one_processor": ("the same held to one processor", lambda: horalux.format_array(
-                series, LONG_FORMAT, tz="UTC", locale="C"))},
-            [("Python: `format_array` long format × pandas `Series.dt.strftime`", "format_array", "pandas", 5),
-             ("Python: `format_array` long format × a `datetime.strftime` loop", "format_array", "strftime", 5),
-             ("Python: `format_array` long format, one processor, × pandas `Series.dt.strftime`",
-              "format_array_one_processor", "pandas", 12)]),
+            [("Python: `format_array` long format{one_processor} × pandas `Series.dt.strftime`", "pandas", 5, 12),
+             ("Python: `format_array` long format{one_processor} × a `datetime.strftime` loop", "strftime", 5,
+              None)]),
         run_group(
             "write-iso", f"`{ISO_FORMAT}` written in UTC", options.count,
             {"format_array": ("`horalux.format_array(values, FORMAT)`",
@@ -140,12 +144,8 @@ def main():
              "datetime_as_string": ("`numpy.datetime_as_string(values, unit='s')`",
                                     lambda: numpy.datetime_as_string(values, unit="s"), None)},
             list, rounds,
-            {"format_array_one_processor": ("the same held to one processor",
-                                            lambda: horalux.format_array(seconds, ISO_FORMAT, tz="UTC"))},
-            [("Python: `format_array` `%Y-%m-%dT%H:%M:%S` × `numpy.datetime_as_string`", "format_array",
-              "datetime_as_string", 4),
-             ("Python: `format_array` `%Y-%m-%dT%H:%M:%S`, one processor, × `numpy.datetime_as_string`",
-              "format_array_one_processor", "datetime_as_string", 4)]),
+            [("Python: `format_array` `%Y-%m-%dT%H:%M:%S`{one_processor} × `numpy.datetime_as_string`",
+              "datetime_as_string", 4, 4)]),
         run_group(
             "read-log", f"web server log times `{LOG_FORMAT}` at random offsets, read into UTC instants",
             options.count,
@@ -154,11 +154,8 @@ def main():
              "pandas": ("pandas `to_datetime(texts, format=FORMAT, utc=True)`",
                         lambda: pandas.to_datetime(log_series, format=LOG_FORMAT, utc=True), SLOW_ROUNDS)},
             as_integers, rounds,
-            {"parse_array_one_processor": ("the same held to one processor",
-                                           lambda: horalux.parse_array(log_series, LOG_FORMAT))},
-            [("Python: `parse_array` of log times with `%z` × pandas `to_datetime`", "parse_array", "pandas", 30),
-             ("Python: `parse_array` of log times with `%z`, one processor, × pandas `to_datetime`",
-              "parse_array_one_processor", "pandas", 30)]),
+            [("Python: `parse_array` of log times with `%z`{one_processor} × pandas `to_datetime`", "pandas", 30,
+              30)]),
         run_group(
             "read-iso", f"`{READ_ISO_FORMAT}` read as UTC", options.count,
             {"parse_array": ("`horalux.parse_array(texts, FORMAT, tz='UTC')`",
@@ -166,11 +163,8 @@ def main():
              "pandas": ("pandas `to_datetime(texts, format=FORMAT)`",
                         lambda: pandas.to_datetime(iso_series, format=READ_ISO_FORMAT), None)},
             as_integers, rounds,
-            {"parse_array_one_processor": ("the same held to one processor",
-                                           lambda: horalux.parse_array(iso_series, READ_ISO_FORMAT, tz="UTC"))},
-            [("Python: `parse_array` of `%Y-%m-%d %H:%M:%S` × pandas `to_datetime`", "parse_array", "pandas", 1.5),
-             ("Python: `parse_array` of `%Y-%m-%d %H:%M:%S`, one processor, × pandas `to_datetime`",
-              "parse_array_one_processor", "pandas", 1.5)]),
+            [("Python: `parse_array` of `%Y-%m-%d %H:%M:%S`{one_processor} × pandas `to_datetime`", "pandas",
+              1.5, 1.5)]),
     ]
     result = {
         "face": "python",

@@ -968,21 +968,26 @@ bool TakeThreads(PyObject* threads, size_t& count) {
 // for signals between its chunks, so that Ctrl-C stops a long call.
 constexpr size_t ChunkValues = 4096;
 
+// Each thread has its own Buffers for the chunks it takes.
+template <typename Buffers>
 class ColumnWork {
 public:
     explicit ColumnWork(size_t total) : total_(total), chunks_((total + ChunkValues - 1) / ChunkValues) {}
     virtual ~ColumnWork() = default;
 
-    // Does the chunk [first, end) with the GIL held; a part of it may release
-    // it. False with an exception set.
-    virtual bool Chunk(size_t worker, size_t first, size_t end) = 0;
-    // Makes what a worker needs before its first chunk (its buffers).
-    virtual bool Prepare(size_t workers) = 0;
+    // Does the chunk [first, end) with the GIL held, in the buffers of its
+    // thread; a part of it may release the GIL. False with an exception set.
+    virtual bool Chunk(Buffers& buffers, size_t first, size_t end) = 0;
 
     // Runs the chunks with up to `threads` threads; false with an exception set.
     bool Run(size_t threads) {
         threads = std::max<size_t>(1, std::min(threads, chunks_));
-        if (!Prepare(threads)) return false;
+        try {
+            buffers_.resize(threads);
+        } catch (const std::bad_alloc&) {
+            PyErr_NoMemory();
+            return false;
+        }
         std::vector<Helper> helpers(threads - 1);
         size_t started = 0;
         for (; started < helpers.size(); ++started) {
@@ -994,7 +999,7 @@ public:
         }
         Failure own;
         for (size_t chunk; (chunk = Take()) != NoChunk;) {
-            const bool done = Chunk(0, chunk * ChunkValues, std::min(total_, (chunk + 1) * ChunkValues));
+            const bool done = Chunk(buffers_[0], chunk * ChunkValues, std::min(total_, (chunk + 1) * ChunkValues));
             if (!done) Fail(own, chunk);
             // Ctrl-C: the signal's exception stands before any row's error.
             if (PyErr_CheckSignals() < 0) {
@@ -1058,7 +1063,7 @@ private:
     void HelperRun(size_t worker, Helper* helper) {
         const PyGILState_STATE state = PyGILState_Ensure();
         for (size_t chunk; (chunk = Take()) != NoChunk;) {
-            if (!Chunk(worker, chunk * ChunkValues, std::min(total_, (chunk + 1) * ChunkValues))) {
+            if (!Chunk(buffers_[worker], chunk * ChunkValues, std::min(total_, (chunk + 1) * ChunkValues))) {
                 Fail(helper->failure, chunk);
             }
         }
@@ -1067,6 +1072,7 @@ private:
 
     const size_t total_;
     const size_t chunks_;
+    std::vector<Buffers> buffers_;
     std::atomic<size_t> next_{0};
     std::atomic<size_t> stopAt_{NoChunk};
 };
@@ -1121,26 +1127,15 @@ struct WritingBuffers {
     std::vector<unsigned char> missing = std::vector<unsigned char>(ChunkValues);
 };
 
-class FormatColumn : public ColumnWork {
+class FormatColumn : public ColumnWork<WritingBuffers> {
 public:
     FormatColumn(const int64_t* values, size_t total, PyObject** out, const Unit& unit, Values mode,
                  const horalux_context* zone, const horalux_writer* writer, Ambiguous ambiguous,
                  Nonexistent nonexistent, OnError onError, PyObject* format)
-        : ColumnWork(total), values_(values), out_(out), unit_(unit), mode_(mode), zone_(zone), writer_(writer),
+        : ColumnWork<WritingBuffers>(total), values_(values), out_(out), unit_(unit), mode_(mode), zone_(zone), writer_(writer),
           ambiguous_(ambiguous), nonexistent_(nonexistent), onError_(onError), format_(format) {}
 
-    bool Prepare(size_t workers) override {
-        try {
-            buffers_.resize(workers);
-        } catch (const std::bad_alloc&) {
-            PyErr_NoMemory();
-            return false;
-        }
-        return true;
-    }
-
-    bool Chunk(size_t worker, size_t first, size_t end) override {
-        WritingBuffers& b = buffers_[worker];
+    bool Chunk(WritingBuffers& b, size_t first, size_t end) override {
         while (first < end) {
             RowError failed;
             size_t written = 0;
@@ -1321,7 +1316,6 @@ private:
     const Nonexistent nonexistent_;
     const OnError onError_;
     PyObject* format_;
-    std::vector<WritingBuffers> buffers_;
 };
 
 PyObject* FormatArray(PyObject*, PyObject* args, PyObject* kwargs) {
@@ -1440,26 +1434,15 @@ size_t Ucs4ToUtf8(const uint32_t* units, size_t count, char* out) {
     return n;
 }
 
-class ParseColumn : public ColumnWork {
+class ParseColumn : public ColumnWork<ReadingBuffers> {
 public:
     ParseColumn(const Column& values, bool objects, int64_t* out, const horalux_reader* reader,
                 const horalux_moment* reference, int32_t unit, OnError onError, PyObject* missing,
                 const InputFormats& formats)
-        : ColumnWork(values.Count()), values_(values), objects_(objects), out_(out), reader_(reader),
+        : ColumnWork<ReadingBuffers>(values.Count()), values_(values), objects_(objects), out_(out), reader_(reader),
           reference_(reference), unit_(unit), onError_(onError), missing_(missing), formats_(formats) {}
 
-    bool Prepare(size_t workers) override {
-        try {
-            buffers_.resize(workers);
-        } catch (const std::bad_alloc&) {
-            PyErr_NoMemory();
-            return false;
-        }
-        return true;
-    }
-
-    bool Chunk(size_t worker, size_t first, size_t end) override {
-        ReadingBuffers& b = buffers_[worker];
+    bool Chunk(ReadingBuffers& b, size_t first, size_t end) override {
         while (first < end) {
             size_t texts = 0;
             size_t taken = 0;
@@ -1615,7 +1598,6 @@ private:
     const OnError onError_;
     PyObject* missing_;
     const InputFormats& formats_;
-    std::vector<ReadingBuffers> buffers_;
 };
 
 struct UnitExponent {
