@@ -1,8 +1,9 @@
 // Fuzz target for the C interface's formats read once: a writer writes what the
 // call that reads its format each time writes, a column of instants holds each
-// one's result, a reader reads what horalux_read reads, and a timestamp found in
-// a text lies inside it and is what the reader reads there. Buffers have exactly
-// the capacity the calls are told.
+// one's result, a reader reads what horalux_read reads, a column of one text
+// what the reader reads, and a timestamp found in a text lies inside it and is
+// what the reader reads there; a text's echo fits its buffer or says its
+// length. Buffers have exactly the capacity the calls are told.
 //
 // Input: one selector byte (bits 0-1: an instant, fields, a column, a reading
 // and a search; bit 2: the second context; bits 4-7: the capacity), eight bytes
@@ -76,6 +77,15 @@ void Run(uint8_t selector, int64_t seconds, const std::string& text, const std::
                 Same(Result(s, out, length, error), Result(t, whole, onceLength, once), "a writer writes otherwise");
             }
             horalux_writer_free(writer);
+            // The text echoed under a caret somewhere in it.
+            const int64_t caret = int64_t(uint64_t(seconds) % (text.size() + 2)) - 1;
+            const horalux_status e = horalux_echo(text.c_str(), caret, out, capacity, &length, &error);
+            const horalux_status f = horalux_echo(text.c_str(), caret, whole, sizeof whole, &onceLength, &once);
+            if (e == HORALUX_BUFFER_TOO_SMALL ? f != HORALUX_OK || length != onceLength
+                                              : e != f || (e == HORALUX_OK && std::string(out, length) !=
+                                                                                  std::string(whole, onceLength))) {
+                Fail("an echo otherwise");
+            }
             return;
         }
         case 1: {
@@ -116,6 +126,24 @@ void Run(uint8_t selector, int64_t seconds, const std::string& text, const std::
             }
             if (s == HORALUX_OK && (moment.nanoseconds < 0 || moment.nanoseconds > 999999999)) {
                 Fail("a moment out of its ranges");
+            }
+            horalux_reader_free(reader);
+            // A column of the one text, with a reader of the one format, which
+            // reads a text of a fixed form by its digits, reads what it reads alone.
+            reader = horalux_prepare_reader(context, formats, 1, &error);
+            if (reader == nullptr) return;
+            const horalux_moment reference{seconds % 253402300799, 0, 0, {}};
+            const int64_t offsets[2] = {0, int64_t(text.size())};
+            int64_t value = 0;
+            size_t done = 99;
+            const horalux_status c = horalux_reader_instants(reader, text.data(), offsets, 1, &reference,
+                                                             HORALUX_MICROSECONDS, &value, &done, &error);
+            const horalux_status r = horalux_reader_read(reader, text.data(), text.size(), &reference, &moment, &once);
+            if (c == HORALUX_OK ? r != HORALUX_OK || done != 1 || value != moment.seconds * 1000000 +
+                                                                             moment.nanoseconds / 1000
+                                : done != 0 || (c != r && c != HORALUX_BAD_MOMENT) ||
+                                      (c == r && std::strcmp(error.message, once.message) != 0)) {
+                Fail("a column reads otherwise");
             }
             horalux_reader_free(reader);
             return;
