@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -123,6 +124,16 @@ bool IsDatabaseZoneName(const char* name) {
     return length > 0 && !partStart;
 }
 
+// The local time of an instant at `offset` seconds east of UTC (within a day
+// either way), counted as if UTC. An instant within a day of either end of the
+// 64-bit range has no local time in the calendar, so the sum stops at that end
+// rather than wrap round to the other.
+int64_t LocalSeconds(int64_t seconds, int32_t offset) {
+    if (offset > 0 && seconds > INT64_MAX - offset) return INT64_MAX;
+    if (offset < 0 && seconds < INT64_MIN - offset) return INT64_MIN;
+    return seconds + offset;
+}
+
 }  // namespace
 
 bool LoadNamedZone(const char* name, NamedZone& zone) {
@@ -154,13 +165,13 @@ bool FindLocalTimeAt(const NamedZone& named, int64_t seconds, uint16_t milliseco
                      ZoneInForce& zone) {
     // A zone of one offset (UTC above all) has one record for every instant.
     if (named.fixed) {
-        if (DateTimeFromSeconds(seconds - named.always.biasSeconds, local) != 0) return false;
+        if (DateTimeFromSeconds(LocalSeconds(seconds, -named.always.biasSeconds), local) != 0) return false;
         local.millisecond = millisecond;
         zone = named.always;
         return true;
     }
     const zone::ZoneAt at = zone::FindZoneAt(named.rules, seconds);
-    if (DateTimeFromSeconds(seconds + at.offset, local) != 0) return false;
+    if (DateTimeFromSeconds(LocalSeconds(seconds, at.offset), local) != 0) return false;
     local.millisecond = millisecond;
     FillZone(at, zone);
     return true;

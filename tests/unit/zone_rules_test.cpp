@@ -74,6 +74,14 @@ TEST(ZoneRules, PosixTextsGiveTheOffsetAndNameInForce) {
         // A daylight name without dates takes the United States' rule.
         {"AAA3BBB", Utc(2024, 7, 1, 12, 0, 0), -7200, true, "BBB"},
         {"AAA3BBB", Utc(2024, 1, 1, 12, 0, 0), -10800, false, "AAA"},
+        // The ends of the 64-bit range, 27 January of the year -292277022657 and
+        // 4 December of 292277026596: the rule holds there too.
+        {"CET-1CEST,M3.5.0,M10.5.0/3", INT64_MIN, 3600, false, "CET"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", INT64_MAX, 3600, false, "CET"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", INT64_MIN, 39600, true, "AEDT"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", INT64_MAX, 39600, true, "AEDT"},
+        {"<-01>1<+00>0,J1/0,J365/25", INT64_MIN, 0, true, "+00"},
+        {"<-01>1<+00>0,J1/0,J365/25", INT64_MAX, 0, true, "+00"},
     };
     auto rules = std::make_unique<zone::ZoneRules>();
     for (const RuleRow& row : rows) {
