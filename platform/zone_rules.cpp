@@ -279,17 +279,18 @@ void MakeFixedZone(ZoneRules& rules, int32_t offset, const char* name) {
     rules.types[0] = {offset, false, index};
 }
 
-bool ReadZoneFile(const uint8_t* bytes, size_t size, ZoneRules& rules) {
-    if (bytes == nullptr || size > MaxZoneFileBytes) return false;
-    Cursor in{bytes, size};
+namespace {
+
+// Moves `in` to the data block that a reader of 64-bit times reads, and gives
+// its counts and the bytes of its times: the first block holds 32-bit times for
+// old readers; from version 2 on, the second the same data in 64 bits, then the
+// rule for later years.
+bool ReadHeaders(Cursor& in, Counts& counts, uint64_t& timeBytes) {
     char version = 0;
-    Counts counts{};
     if (!ReadHeader(in, version, counts)) return false;
-    uint64_t timeBytes = 4;
-    uint64_t blockBytes = 0;
+    timeBytes = 4;
     if (version >= '2') {
-        // The first block holds 32-bit times for old readers; the second the same
-        // data in 64 bits, then the rule for later years.
+        uint64_t blockBytes = 0;
         const uint8_t* skipped = nullptr;
         if (!BlockBytes(counts, 4, blockBytes) || !in.Take(size_t(blockBytes), skipped) ||
             !ReadHeader(in, version, counts)) {
@@ -297,7 +298,27 @@ bool ReadZoneFile(const uint8_t* bytes, size_t size, ZoneRules& rules) {
         }
         timeBytes = 8;
     }
-    if (!BlockBytes(counts, timeBytes, blockBytes) || blockBytes > in.left) return false;
+    return true;
+}
+
+}  // namespace
+
+bool CountsLeapSeconds(const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr) return false;
+    Cursor in{bytes, size};
+    Counts counts{};
+    uint64_t timeBytes = 0;
+    return ReadHeaders(in, counts, timeBytes) && counts.leaps != 0;
+}
+
+bool ReadZoneFile(const uint8_t* bytes, size_t size, ZoneRules& rules) {
+    if (bytes == nullptr || size > MaxZoneFileBytes) return false;
+    Cursor in{bytes, size};
+    Counts counts{};
+    uint64_t timeBytes = 0;
+    uint64_t blockBytes = 0;
+    if (!ReadHeaders(in, counts, timeBytes)) return false;
+    if (!BlockBytes(counts, timeBytes, blockBytes) || blockBytes > in.left || counts.leaps != 0) return false;
     if (counts.types < 1 || counts.types > uint32_t(MaxZoneTypes) || counts.transitions > uint32_t(MaxTransitions) ||
         counts.nameBytes > uint32_t(MaxNameBytes - 2 * (MaxPosixNameBytes + 1)) ||
         (counts.standardFlags != 0 && counts.standardFlags != counts.types) ||
@@ -313,10 +334,9 @@ bool ReadZoneFile(const uint8_t* bytes, size_t size, ZoneRules& rules) {
     in.Take(counts.transitions, indexes);
     in.Take(size_t(counts.types) * 6, types);
     in.Take(counts.nameBytes, names);
-    // Leap seconds and the standard and UT flags are not used: the C library
-    // counts instants as this does only where a zone has no leap seconds.
+    // The standard and UT flags are not used. There are no leap second records.
     const uint8_t* rest = nullptr;
-    in.Take(size_t(counts.leaps * (timeBytes + 4)) + counts.standardFlags + counts.utcFlags, rest);
+    in.Take(size_t(counts.standardFlags) + counts.utcFlags, rest);
 
     rules.transitionCount = int32_t(counts.transitions);
     for (uint32_t i = 0; i < counts.transitions; ++i) {

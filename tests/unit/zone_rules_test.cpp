@@ -154,6 +154,21 @@ TEST(ZoneRules, ZoneFilesAgreeWithTheCLibrary) {
     tzset();
 }
 
+// The zones of right/ have leap second records, which these rules cannot
+// count: they are told apart from the rest, and refused.
+TEST(ZoneRules, ZoneFilesWithLeapSecondsAreRefused) {
+    auto rules = std::make_unique<zone::ZoneRules>();
+    for (const std::string name : {"right/UTC", "right/Europe/Paris", "UTC", "Europe/Paris"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = ReadFile("/usr/share/zoneinfo/" + name);
+        ASSERT_FALSE(bytes.empty()) << "the time zone database (tzdata) is not installed";
+        const bool leap = name.rfind("right/", 0) == 0;
+        EXPECT_EQ(zone::CountsLeapSeconds(bytes.data(), bytes.size()), leap);
+        EXPECT_EQ(zone::ReadZoneFile(bytes.data(), bytes.size(), *rules), !leap);
+    }
+    EXPECT_FALSE(zone::CountsLeapSeconds(nullptr, 0));
+}
+
 // A zone file cut at every length, or with any one byte changed, is read or
 // refused without a read outside its bytes (the sanitizers watch), and what is
 // read answers questions.
@@ -165,6 +180,7 @@ TEST(ZoneRules, DamagedZoneFilesAreReadSafely) {
         // A copy of exactly `length` bytes, so that a read past them is caught.
         std::unique_ptr<uint8_t[]> cut(new uint8_t[length + 1]);
         std::memcpy(cut.get(), whole.data(), length);
+        zone::CountsLeapSeconds(cut.get(), length);
         if (zone::ReadZoneFile(cut.get(), length, *rules)) zone::FindZoneAt(*rules, 0);
     }
     for (size_t i = 0; i < whole.size(); ++i) {
