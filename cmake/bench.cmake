@@ -13,6 +13,7 @@ else()
   find_package(benchmark REQUIRED)
   add_executable(horalux_bench bench/native_bench.cpp)
   target_include_directories(horalux_bench PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(horalux_bench PRIVATE horalux_plugin horalux_core horalux_platform_native horalux_zone_native
-                                            horalux_library_objects benchmark::benchmark)
+  target_link_libraries(horalux_bench PRIVATE horalux_plugin horalux_core horalux_platform_native
+                                            horalux_test_platform horalux_zone_native horalux_library_objects
+                                            benchmark::benchmark)
 endif()

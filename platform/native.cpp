@@ -1,7 +1,7 @@
 // The platform services of the native build, from the C library: the clock, the
 // zone of TZ, and names, pictures and digits of the user's locale (LC_ALL, else
 // LC_TIME, else LANG). There is no registry, so the UTC zone is always called "UTC".
-// While a test platform is installed, every service answers from it instead.
+// While a stand-in platform is installed, every service answers from it instead.
 #include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
@@ -20,11 +21,16 @@
 #include "horalux/text.h"
 #include "horalux/utf8.h"
 #include "platform/pictures.h"
-#include "platform/test_platform.h"
+#include "platform/spaces.h"
+#include "platform/stand_in.h"
 
 namespace horalux::platform {
 
 namespace {
+
+std::atomic<const StandInPlatform*> standIn{nullptr};
+
+const StandInPlatform* StandIn() { return standIn.load(std::memory_order_relaxed); }
 
 // Decodes UTF-8 (or, for other character sets, ASCII) into `buffer` with its NUL.
 // Returns the units written, NUL included, or 0 when the text does not fit.
@@ -259,18 +265,9 @@ int FormatTm(const Locale& l, const char* pattern, const DateTimeValue& value, c
 // ReadLocalePicture translates: the short date is the locale's date picture; the
 // long date spells out the names; the time is the locale's time picture, or a
 // 24-hour time without designator.
-bool IsPlain24(uint32_t flags) {
-    return (flags & (TimeNoMarker | TimeForce24Hour)) == (TimeNoMarker | TimeForce24Hour);
-}
-
 const char* StrftimePicture(bool time, uint32_t flags) {
-    if (time) return IsPlain24(flags) ? "%H:%M:%S" : "%X";
+    if (time) return IsPlain24HourTime(flags) ? "%H:%M:%S" : "%X";
     return (flags & DateLong) ? "%A %-d %B %Y" : "%x";
-}
-
-const char16_t* TestPicture(const TestLocale& locale, bool time, uint32_t flags) {
-    if (time) return IsPlain24(flags) ? u"HH:mm:ss" : locale.time;
-    return (flags & DateLong) ? locale.longDate : locale.shortDate;
 }
 
 // Units of one of the locale's pictures, decoded; no locale's comes near.
@@ -310,11 +307,13 @@ void ReadClock(bool utc, DateTimeValue& now) {
 
 }  // namespace
 
+void InstallStandInPlatform(const StandInPlatform* platform) { standIn.store(platform); }
+
 void* StandardErrorHandle() { return reinterpret_cast<void*>(intptr_t(2)); }
 
 // Without a window system the help text goes to standard output, under its caption.
 void ShowHelpBox(const char16_t* text, const char16_t* caption) {
-    if (TestPlatform* t = InstalledTestPlatform()) return testing::ShowHelpBox(*t, text, caption);
+    if (const StandInPlatform* s = StandIn()) return s->showHelpBox(text, caption);
     WriteUtf8(caption);
     WriteUtf8(u"\n\n");
     WriteUtf8(text);
@@ -322,22 +321,16 @@ void ShowHelpBox(const char16_t* text, const char16_t* caption) {
 }
 
 void ReadLocalTime(DateTimeValue& now) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        now = t->localNow;
-        return;
-    }
+    if (const StandInPlatform* s = StandIn()) return s->readLocalTime(now);
     ReadClock(false, now);
 }
 
 void ReadSystemTime(DateTimeValue& now) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        now = t->systemNow;
-        return;
-    }
+    if (const StandInPlatform* s = StandIn()) return s->readSystemTime(now);
     ReadClock(true, now);
 }
 
-bool IsSpaceAboveLatin1(char16_t unit) { return testing::IsSpaceAboveLatin1(unit); }
+bool IsSpaceAboveLatin1(char16_t unit) { return IsWindowsSpaceAboveLatin1(unit); }
 
 // Windows keeps a standard bias and a daylight bias beside the base bias; the C
 // library gives the offset and the zone's name in force at any moment. Mid-January
@@ -345,11 +338,7 @@ bool IsSpaceAboveLatin1(char16_t unit) { return testing::IsSpaceAboveLatin1(unit
 // either hemisphere. Only localtime_r is used: tzset and the globals tzname,
 // timezone and daylight are rewritten while other threads read them.
 int32_t ReadTimeZone(ZoneInformation& zone) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        if (t->countReads) ++t->zoneReads;
-        zone = t->zone;
-        return t->zoneState;
-    }
+    if (const StandInPlatform* s = StandIn()) return s->readTimeZone(zone);
     std::memset(&zone, 0, sizeof zone);
     const time_t now = time(nullptr);
     struct tm current;
@@ -393,14 +382,7 @@ int32_t ReadTimeZone(ZoneInformation& zone) {
 }
 
 bool ReadUtcZoneValue(uint8_t (&data)[RegistryValueCapacity], uint32_t& type, uint32_t& size) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        if (t->countReads) ++t->registryReads;
-        if (!t->utcValuePresent) return false;
-        std::memcpy(data, t->utcValue, RegistryValueCapacity);
-        type = t->utcValueType;
-        size = t->utcValueSize;
-        return true;
-    }
+    if (const StandInPlatform* s = StandIn()) return s->readUtcZoneValue(data, type, size);
     return false;
 }
 
@@ -476,34 +458,24 @@ int AnswerLocalePicture(const Locale& l, bool time, uint32_t flags, char16_t* bu
 }  // namespace
 
 int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacity) {
-    if (TestPlatform* t = InstalledTestPlatform()) return testing::ReadLocaleInfo(*t, locale, type, buffer, capacity);
+    if (const StandInPlatform* s = StandIn()) return s->readLocaleInfo(locale, type, buffer, capacity);
     return AnswerLocaleInfo(ProcessLocale(locale), type, buffer, capacity);
 }
 
 int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        // The test platform's pictures take no flags of their own.
-        const WindowsPictureRules rules = {time, 0, false, false};
-        return TranslateWindowsPicture(TestPicture(*t->userLocale, time, flags), rules, buffer, capacity);
-    }
+    if (const StandInPlatform* s = StandIn()) return s->readLocalePicture(time, flags, buffer, capacity);
     return AnswerLocalePicture(ProcessLocale(LocaleUserDefault), time, flags, buffer, capacity);
 }
 
 int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
                      int capacity) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        return testing::FormatPicture(*t->userLocale, TestPicture(*t->userLocale, false, flags), value, buffer,
-                                      capacity);
-    }
+    if (const StandInPlatform* s = StandIn()) return s->formatLocaleDate(flags, value, buffer, capacity);
     return FormatTm(ProcessLocale(LocaleUserDefault), StrftimePicture(false, flags), value, zone, buffer, capacity);
 }
 
 int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
                      int capacity) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        return testing::FormatPicture(*t->userLocale, TestPicture(*t->userLocale, true, flags), value, buffer,
-                                      capacity);
-    }
+    if (const StandInPlatform* s = StandIn()) return s->formatLocaleTime(flags, value, buffer, capacity);
     return FormatTm(ProcessLocale(LocaleUserDefault), StrftimePicture(true, flags), value, zone, buffer, capacity);
 }
 
