@@ -205,11 +205,12 @@ if(HORALUX_TESTS)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(docs_tool_examples PROPERTIES FIXTURES_REQUIRED tool_locales)
   # The README's examples in programs (C, Python, SQLite, Dask), each run
-  # against an installation of this build.
+  # against an installation of this build, the C ones built by the commands
+  # that the README and the library's page give.
   if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN AND NOT HORALUX_FUZZ)
     add_test(NAME docs_program_examples
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/run_program_examples.py ${CMAKE_BINARY_DIR}
-              ${PROJECT_SOURCE_DIR}/README.md)
+              ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/library.md)
     set_tests_properties(docs_program_examples PROPERTIES FIXTURES_REQUIRED tool_locales TIMEOUT 900)
   endif()
   if(HORALUX_SANITIZE)
