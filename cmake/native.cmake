@@ -102,7 +102,7 @@ if(HORALUX_TESTS)
     add_test(NAME no_heap_library COMMAND no_heap_test --gtest_filter=NoHeapLibrary.*)
     set_tests_properties(no_heap_library PROPERTIES FIXTURES_REQUIRED tool_locales
       ENVIRONMENT "LOCPATH=${CMAKE_BINARY_DIR}/locales")
-    # Again where the names come from a locale read through a converter.
+    # Again where the names come from a locale whose texts the C library reads.
     add_test(NAME no_heap_converted_locale COMMAND no_heap_test --gtest_filter=NoHeapNative.*)
     set_tests_properties(no_heap_converted_locale PROPERTIES FIXTURES_REQUIRED tool_locales
       ENVIRONMENT "LC_ALL=;LC_TIME=ja_JP.EUC-JP;LOCPATH=${CMAKE_BINARY_DIR}/locales")
@@ -115,15 +115,15 @@ if(HORALUX_TESTS)
   target_include_directories(threads_test PRIVATE include ${PROJECT_SOURCE_DIR})
   horalux_sanitize(threads_test)
   add_test(NAME threads_test COMMAND threads_test --gtest_filter=-ThreadsLibrary.*)
-  # One context of the C interface shared by threads, its locale read through a
-  # converter.
+  # One context of the C interface shared by threads, its locale's texts read
+  # by the C library in a character set other than UTF-8.
   add_test(NAME threads_library COMMAND threads_test --gtest_filter=ThreadsLibrary.*)
   set_tests_properties(threads_library PROPERTIES FIXTURES_REQUIRED tool_locales ENVIRONMENT
     "LOCPATH=${CMAKE_BINARY_DIR}/locales;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
   set_tests_properties(threads_test PROPERTIES ENVIRONMENT
     "TZ=Asia/Kolkata;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp")
-  # Again where the names come from a locale read through the process's one
-  # converter, which every thread shares.
+  # Again where the names come from a locale whose texts the C library reads,
+  # in a character set other than UTF-8, on every thread at once.
   add_test(NAME threads_converted_locale COMMAND threads_test --gtest_filter=Threads.*CLibraryPlatform)
   set_tests_properties(threads_converted_locale PROPERTIES FIXTURES_REQUIRED tool_locales ENVIRONMENT
     "TZ=Asia/Kolkata;LC_ALL=;LC_TIME=ja_JP.EUC-JP;LOCPATH=${CMAKE_BINARY_DIR}/locales;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
@@ -167,7 +167,7 @@ if(HORALUX_TESTS)
   set_tests_properties(tool_locales PROPERTIES FIXTURES_SETUP tool_locales)
   # The locale's pictures as formats write what the locale writes, in locales of
   # every kind: 12- and 24-hour, without designators, with a zone, with an era,
-  # and read through a converter.
+  # and read by the C library from EUC-JP.
   foreach(locale C.UTF-8 en_US.UTF-8 fr_FR.UTF-8 de_DE.UTF-8 ja_JP.UTF-8 ja_JP.EUC-JP hi_IN.UTF-8 hy_AM.UTF-8
                  th_TH.UTF-8)
     add_test(NAME locale_pictures_${locale} COMMAND unit_tests --gtest_filter=LocalePicturesNative.*)
