@@ -12,6 +12,8 @@
 // best time of the rounds counts. Writes JSON for bench/report.py to FILE (or
 // standard output). Exit status 1 when a context cannot be made, or when two
 // threads write other texts than one.
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -72,6 +74,16 @@ double TwoThreads(const horalux_context* context, long calls, size_t (&written)[
     go = true;
     for (std::thread& thread : threads) thread.join();
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The scheduling the process runs under: a real-time one keeps the machine's
+// other work off the processors while it runs.
+const char* Scheduling() {
+    switch (sched_getscheduler(0)) {
+        case SCHED_FIFO: return "real-time (SCHED_FIFO)";
+        case SCHED_RR: return "real-time (SCHED_RR)";
+        default: return "ordinary (SCHED_OTHER)";
+    }
 }
 
 std::string LoadAverage() {
@@ -151,8 +163,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(f, "{\n \"face\": \"threads\",\n \"zone\": \"%s\",\n \"format\": \"%s\",\n \"calls\": %ld,\n"
-                    " \"rounds\": %d,\n \"processors\": %u,\n \"load\": \"%s\",\n \"rows\": [\n",
-                 Zone, Format, calls, rounds, std::thread::hardware_concurrency(), load.c_str());
+                    " \"rounds\": %d,\n \"processors\": %u,\n \"load\": \"%s\",\n \"scheduling\": \"%s\",\n"
+                    " \"rows\": [\n",
+                 Zone, Format, calls, rounds, std::thread::hardware_concurrency(), load.c_str(), Scheduling());
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         std::string example;

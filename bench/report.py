@@ -195,9 +195,9 @@ def threads_lines(face):
     """The paragraph and table of horalux_bench_threads' output, and a blank line."""
     return [f"Library, threads: one context of the C interface, zone {face['zone']}, shared by the threads of one "
             f"process, each making {face['calls']:,} calls of `horalux_write_instant` through `{face['format']}` "
-            f"(load {face['load']}, {face['processors']} processors). Calls per second: the best wall time of "
-            f"{face['rounds']} rounds of one thread, then two started together, every locale in turn; each round "
-            f"checks that each of the two threads wrote what the one wrote.",
+            f"(load {face['load']}, {face['processors']} processors, {face['scheduling']} scheduling). Calls per "
+            f"second: the best wall time of {face['rounds']} rounds of one thread, then two started together, "
+            f"every locale in turn; each round checks that each of the two threads wrote what the one wrote.",
             "",
             "| Locale | Example | one thread, calls/s | two threads, calls/s | × one thread |",
             "|---|---|--:|--:|--:|",

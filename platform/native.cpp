@@ -31,8 +31,9 @@ std::atomic<const StandInPlatform*> standIn{nullptr};
 const StandInPlatform* StandIn() { return standIn.load(std::memory_order_relaxed); }
 
 // Appends a code point to the `n` units of `buffer` as UTF-16, leaving room for
-// the NUL; false when it does not fit.
-bool PutCodePoint(char32_t cp, char16_t* buffer, int capacity, int& n) {
+// the NUL; false when it does not fit. Inside the loops of each decoder, where a
+// call per character would cost a tenth of a whole write in a UTF-8 locale.
+[[gnu::always_inline]] inline bool PutCodePoint(char32_t cp, char16_t* buffer, int capacity, int& n) {
     if (cp > 0xFFFF) {
         if (n + 2 >= capacity) return false;
         buffer[n++] = HighSurrogate(cp);
