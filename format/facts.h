@@ -26,6 +26,9 @@ struct Fact {
     const char16_t* syntax;       // as it is written: "%d", "#", "\n", "{{-N}}"
     const char16_t* description;  // one line, plain text
     const char16_t* example;      // a format string that shows it
+    // Other words people look for it by, which the description does not use;
+    // nullptr for none. The lists that filter match them; none shows them.
+    const char16_t* keywords = nullptr;
 };
 
 extern const Fact Facts[];
