@@ -18,6 +18,12 @@ function fragmentValues(hash) {
   return values;
 }
 
+// Empties a field as a user does: all of it selected, then Backspace.
+async function clearField(page, selector) {
+  await page.$eval(selector, (input) => { input.focus(); input.select(); });
+  await page.keyboard.press('Backspace');
+}
+
 const fragmentOf = (values) => '#' + Object.entries(values).map(([k, v]) => `${k}=${encodeURIComponent(v)}`).join('&');
 
 await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, locale: 'en-US' }, async (browser) => {
@@ -31,11 +37,9 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
   });
 
   await checks.section('typing', async () => {
-    await page.click('#datetime', { clickCount: 3 });
-    await page.keyboard.press('Backspace');
+    await clearField(page, '#datetime');
     await page.type('#datetime', '2024-03-05T13:05:09');
-    await page.click('#format', { clickCount: 3 });
-    await page.keyboard.press('Backspace');
+    await clearField(page, '#format');
     await page.type('#format', '%Y');
     checks.equal((await show()).result, '2024', 'after typing %Y into #format');
     await page.type('#format', '-%m-%d %A');
@@ -264,7 +268,10 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
   await checks.section('invisible characters', async () => {
     await setInputs(page, { '#datetime': '2024-03-05', '#format': '%d{{-5}}|%e\\t\\n\\_\\u200B|\\u00A0' });
     const plain = '05   | 5\t\n_\u200b|\u00a0';
-    const marks = (selector) => page.$$eval(`${selector} .mark`, (all) => all.map((m) => getComputedStyle(m, '::before').content));
+    // Each mark as drawn: none, or the marks it carries (Firefox gives the
+    // content of ::before unresolved, as attr(data-mark)).
+    const marks = (selector) => page.$$eval(`${selector} .mark`, (all) => all.map((m) =>
+      (getComputedStyle(m, '::before').content === 'none' ? 'none' : `"${m.dataset.mark}"`)));
     const hidden = ['none', 'none', 'none', 'none', 'none', 'none'];
     checks.equal(JSON.stringify(await marks('#result')), JSON.stringify(hidden), 'no marks while the switch is off');
     await page.click('#invisibles');
@@ -487,8 +494,10 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
       return { field: input.scrollWidth, line: line.getBoundingClientRect().width, hot: hot?.textContent };
     });
     checks.equal(look.hot, '%d', 'the item highlighted at the caret after %d');
-    // The field's scroll width is its text's and its padding (0.6rem and 1px a side).
-    checks.ok(Math.abs(look.field - look.line - 2 * (0.6 * 16 + 1)) <= 2,
+    // The field's scroll width is its text's, with its padding in Chromium (0.6rem
+    // and 1px a side); a tab of its own item would make the line hundreds of
+    // pixels wider.
+    checks.ok(Math.abs(look.field - look.line) <= 2 * (0.6 * 16 + 1) + 2,
       `the line of items is as wide as the field's text: ${JSON.stringify(look)}`);
   });
 
@@ -544,8 +553,7 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
 
   await checks.section('a locale is noted once its tag is complete', async () => {
     await setInputs(page, { '#locale': 'en-US', '#datetime': '2024-03-05', '#format': '%A' });
-    await page.click('#locale', { clickCount: 3 });
-    await page.keyboard.press('Backspace');
+    await clearField(page, '#locale');
     const seen = [];
     for (const key of 'fr-') {
       await page.keyboard.type(key);
