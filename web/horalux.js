@@ -1231,6 +1231,8 @@ async function startPage() {
     say('Back to the defaults.');
   });
 
+  // A browser that loads the page's files from a file runs it as from a server.
+  document.body.classList.remove('from-file');
   restore();
   document.documentElement.dataset.ready = 'true';
 }
