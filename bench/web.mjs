@@ -47,7 +47,7 @@ import { execFileSync } from 'node:child_process';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 // The browser tests' server and launcher: the site on the loopback, Debian's
 // Chromium headless with a fresh profile, and a record of the page's errors.
-import { chromiumPath, launchBrowser } from '../tests/web/harness.mjs';
+import { browserName, chromiumPath, firefoxPath, launchBrowser } from '../tests/web/harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -228,13 +228,24 @@ function install({ moment, formats, expected }) {
   const datetime = $('datetime');
   const formatValues = [defaultFormat + ' ', defaultFormat];
   const keystroke = keystrokeIn(format, formatValues);
+  // The page as it opens, but for the format's last keystroke: the date-time
+  // empty, the format one of its two values and without the focus, which a
+  // worst case below gives it.
   const emptyDatetime = () => {
-    if (datetime.value === '') return;
-    datetime.value = '';
-    datetime.dispatchEvent(new Event('input', { bubbles: true }));
+    if (document.activeElement === format) format.blur();
+    if (!formatValues.includes(format.value)) {
+      format.value = defaultFormat;
+      format.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+    if (datetime.value !== '') {
+      datetime.value = '';
+      datetime.dispatchEvent(new Event('input', { bubbles: true }));
+    }
     sink += document.body.offsetHeight;
   };
-  const formatCalls = checkKeystroke('keystroke', keystroke, 'f', format, 1);
+  // The page's call and the one of Take Command's line beside it.
+  const callsPerResult = 2;
+  const formatCalls = checkKeystroke('keystroke', keystroke, 'f', format, callsPerResult);
   cases.keystroke = { setup: emptyDatetime, run: keystroke };
   cases['keystroke/layout'] = { setup: emptyDatetime, run: withLayout(keystroke) };
 
@@ -243,9 +254,36 @@ function install({ moment, formats, expected }) {
   // one out again. Every such keystroke is a change, whatever the field held.
   const moments = [moment, moment.replace(/\d$/, (digit) => String((Number(digit) + 1) % 10))];
   const datetimeKeystroke = keystrokeIn(datetime, moments);
-  const datetimeCalls = checkKeystroke('keystroke/datetime', datetimeKeystroke, 'd', datetime, facts + 1);
-  cases['keystroke/datetime'] = datetimeKeystroke;
-  cases['keystroke/datetime/layout'] = withLayout(datetimeKeystroke);
+  const datetimeCalls = checkKeystroke('keystroke/datetime', datetimeKeystroke, 'd', datetime,
+    facts + callsPerResult);
+  cases['keystroke/datetime'] = { setup: emptyDatetime, run: datetimeKeystroke };
+  cases['keystroke/datetime/layout'] = { setup: emptyDatetime, run: withLayout(datetimeKeystroke) };
+  emptyDatetime();
+
+  // The worst keystrokes: a space typed at the end of a long format, and taken
+  // away, while the format has the focus with the caret at its end, so that the
+  // result, the format and the list that explains it are drawn item by item
+  // with the last item highlighted, and the style and layout done: a result of
+  // 8,000 blanks, nine clauses of 1,000 units of a day name (a result cut at
+  // 8,191 units), and a format of 4,000 items.
+  const worst = { blanks: '%e{{1000}}'.repeat(8), names: '%A{{1000}}'.repeat(9), items: '%d'.repeat(4000) };
+  for (const [name, value] of Object.entries(worst)) {
+    const run = keystrokeIn(format, [value + ' ', value]);
+    const setup = () => {
+      emptyDatetime();
+      if (format.value !== value && format.value !== value + ' ') {
+        format.value = value;
+        format.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      if (document.activeElement !== format) format.focus();
+      format.setSelectionRange(format.value.length, format.value.length);
+      sink += document.body.offsetHeight;
+    };
+    setup();
+    checkKeystroke(`keystroke/worst/${name}`, run, 'f', format, callsPerResult);
+    if (document.querySelector('#result .part.hot') === null) problems.push(`keystroke/worst/${name}: no highlight`);
+    cases[`keystroke/worst/${name}`] = { setup, run: withLayout(run) };
+  }
   emptyDatetime();
 
   // Pieces of the keystrokes alone: the URL fragment replaced, which both do, with
@@ -372,8 +410,10 @@ async function main() {
     }
     // The browser, too, has the last keystroke's fragment: none was dropped on the
     // way out of the page.
-    const history = await (await page.createCDPSession()).send('Page.getNavigationHistory');
-    const url = new URL(history.entries[history.currentIndex].url);
+    const url = new URL(browserName === 'chromium'
+      ? await page.createCDPSession().then((session) => session.send('Page.getNavigationHistory'))
+        .then((history) => history.entries[history.currentIndex].url)
+      : page.url());
     const held = new URLSearchParams(url.hash.slice(1));
     if (held.get('d') !== after.fields[0] || held.get('f') !== after.fields[1]) {
       fail(`after timing, the browser has ${url}`);
@@ -387,7 +427,7 @@ async function main() {
     }
     const out = {
       date: new Date().toISOString().slice(0, 10),
-      browser: execFileSync(chromiumPath, ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
+      browser: execFileSync(browserName === 'chromium' ? chromiumPath : firefoxPath, ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
         .trim(),
       browser_reported: await browser.browser.version(),
       user_agent: facts.userAgent,

@@ -765,50 +765,73 @@ async function startPage() {
   };
 
   // The result shown, as plain text, the moment the clock read for it, and the
-  // items of its format, each with the text it wrote. The parts of the result
-  // and of the format that the items are drawn as, for a highlight, are made
-  // the first time they are needed after a change.
+  // items of its format, each with the text it wrote.
   let shown = '';
   let shownAt = 0;
   let resultShownFor = null;
   let items = [];
   let formatStart = 0;  // where the format begins in the argument text
-  let partsDrawn = false;
   let hot = null;  // the index of the item highlighted in the format, the result and the list
+  let drawnHot;  // the item whose highlight the result and the format show now
 
-  function renderResult() {
-    result.replaceChildren(markedText(shown));
-    partsDrawn = false;
-    if (formatItemsBox.firstChild !== null) formatItemsBox.replaceChildren();
+  // Replaces what the result shows. Its direction, the first strong
+  // character's (dir="auto"), is worked out once for the whole of it: a browser
+  // works it out again for each node put into an element of its own direction.
+  function fillResult(nodes) {
+    result.removeAttribute('dir');
+    result.replaceChildren(nodes);
+    result.setAttribute('dir', 'auto');
   }
 
-  // The result, one span for each item of the format, and the same spans for the
-  // format, drawn under its field, whose text they match unit for unit: the
-  // highlight shows through the field. The spans of the format stand in one
-  // line of their own, so that a tab in it stops where the field's tab stops.
-  function drawParts() {
-    if (partsDrawn) return;
-    partsDrawn = true;
-    if (items.length === 0) return;
-    const resultParts = document.createDocumentFragment();
-    const line = document.createElement('span');
-    line.className = 'line';
-    const format = inputs.f.value;
-    items.forEach((item, index) => {
-      const part = document.createElement('span');
-      part.className = 'part';
-      part.dataset.item = String(index);
-      part.append(markedText(shown.slice(item.start, item.end)));
-      resultParts.append(part);
-      const formatPart = document.createElement('span');
-      formatPart.className = 'part';
-      formatPart.dataset.item = String(index);
-      formatPart.textContent = format.slice(item.from - formatStart, item.to - formatStart);
-      line.append(formatPart);
+  // A part of a text that an item is, highlighted.
+  function hotPart(index, content) {
+    const part = document.createElement('span');
+    part.className = 'part hot';
+    part.dataset.item = String(index);
+    part.append(content);
+    return part;
+  }
+
+  // The result, and the format drawn under its field in the same font at the
+  // same place, each as one text with the highlighted item's part in a span of
+  // its own: the highlight shows through the field. However many items the
+  // format has, each is drawn as three pieces at most, so that a keystroke in a
+  // format of thousands of items lays out as little as one in a short one. The
+  // format stands in one line of its own, so that a tab in it stops where the
+  // field's tab stops.
+  function drawHighlight() {
+    const item = hot === null ? null : items[hot];
+    if (item === undefined || item === null) {
+      fillResult(markedText(shown));
+      formatLine.textContent = inputs.f.value;
+    } else {
+      const format = inputs.f.value;
+      const from = item.from - formatStart;
+      const to = item.to - formatStart;
+      const pieces = document.createDocumentFragment();
+      pieces.append(markedText(shown.slice(0, item.start)), hotPart(hot, markedText(shown.slice(item.start, item.end))),
+        markedText(shown.slice(item.end)));
+      fillResult(pieces);
+      formatLine.replaceChildren(format.slice(0, from), hotPart(hot, format.slice(from, to)), format.slice(to));
+    }
+    drawnHot = hot;
+    alignFormatItems();
+  }
+
+  const formatLine = document.createElement('span');
+  formatLine.className = 'line';
+  formatItemsBox.append(formatLine);
+
+  // The parts of the format follow the field's scroll, read before the next
+  // frame, when the page is laid out anyway.
+  let alignPending = false;
+  function alignFormatItems() {
+    if (alignPending) return;
+    alignPending = true;
+    requestAnimationFrame(() => {
+      alignPending = false;
+      formatItemsBox.scrollLeft = inputs.f.scrollLeft;
     });
-    result.replaceChildren(resultParts);
-    formatItemsBox.replaceChildren(line);
-    formatItemsBox.scrollLeft = inputs.f.scrollLeft;
   }
 
   // The list that explains the format: one entry for each item (up to the
@@ -868,18 +891,15 @@ async function startPage() {
   }
 
   function applyHighlight() {
-    if (hot !== null) drawParts();
-    for (const box of [result, formatItemsBox, explanation]) {
-      for (const part of box.querySelectorAll('.hot')) {
-        part.classList.remove('hot');
-        if (box === explanation) part.setAttribute('aria-selected', 'false');
-      }
-      if (hot === null) continue;
-      const part = box.querySelector(`[data-item="${hot}"]`);
-      if (part === null) continue;
-      part.classList.add('hot');
-      if (box === explanation) part.setAttribute('aria-selected', 'true');
+    if (hot !== drawnHot) drawHighlight();
+    for (const part of explanation.querySelectorAll('.hot')) {
+      part.classList.remove('hot');
+      part.setAttribute('aria-selected', 'false');
     }
+    const entry = hot === null ? null : explanation.children[hot];
+    if (entry === null || entry === undefined) return;
+    entry.classList.add('hot');
+    entry.setAttribute('aria-selected', 'true');
   }
 
   function setHot(index) {
@@ -892,8 +912,7 @@ async function startPage() {
   function caretItem() {
     if (document.activeElement !== inputs.f || items.length === 0) return null;
     const place = formatStart + Math.max((inputs.f.selectionStart ?? 0) - 1, 0);
-    const index = items.findIndex((item) => place >= item.from && place < item.to);
-    return index < 0 ? null : index;
+    return itemAt(place, 'from');
   }
 
   // The item highlighted while nothing is pointed at: the one at the caret, or
@@ -981,9 +1000,10 @@ async function startPage() {
         items = engine.items();
         formatStart = argument().length + 1;
         result.lang = engine.locale;
-        renderResult();
+        if (hot !== null && hot >= items.length) hot = null;
+        drawHighlight();
         renderExplanation();
-        if (hot !== null) applyHighlight();
+        applyHighlight();
       }
       setText(errorBox, outcome.error ?? '');
       document.body.classList.toggle('failed', outcome.error !== undefined);
@@ -1126,18 +1146,88 @@ async function startPage() {
   // Pointing at a part of the result, at an item of the format or at an entry of
   // the list, moving the format's caret, or stepping through the list with the
   // keyboard highlights the item and what it wrote.
-  const pointed = (event, box) => {
-    if (box === formatItemsBox) drawParts();
-    const hits = box === formatItemsBox ? document.elementsFromPoint(event.clientX, event.clientY) : [event.target];
-    const part = hits.map((e) => e.closest?.('[data-item]')).find((e) => e && box.contains(e));
-    setHot(part ? Number(part.dataset.item) : restingItem());
+  const itemAt = (place, key) => {
+    // The items stand in order, and each ends where the next begins.
+    let low = 0;
+    let high = items.length - 1;
+    while (low <= high) {
+      const middle = (low + high) >> 1;
+      const item = items[middle];
+      if (place < item[key === 'start' ? 'start' : 'from']) high = middle - 1;
+      else if (place >= item[key === 'start' ? 'end' : 'to']) low = middle + 1;
+      else return middle;
+    }
+    return null;
   };
-  result.addEventListener('pointerenter', drawParts);
-  result.addEventListener('pointerover', (event) => pointed(event, result));
+  // The unit of a text under the pointer: the boundary nearest to it, and the
+  // unit before or after that boundary, whichever the pointer is over.
+  const caretAt = (x, y) => {
+    if (typeof document.caretPositionFromPoint === 'function') {
+      const position = document.caretPositionFromPoint(x, y);
+      return position === null ? null : { node: position.offsetNode, offset: position.offset };
+    }
+    const range = document.caretRangeFromPoint?.(x, y);
+    return range ? { node: range.startContainer, offset: range.startOffset } : null;
+  };
+  const unitUnder = (node, offset, x) => {
+    if (offset === 0 || node.nodeType !== Node.TEXT_NODE) return offset;
+    const range = document.createRange();
+    range.setStart(node, offset - 1);
+    range.setEnd(node, offset);
+    return x < range.getBoundingClientRect().right ? offset - 1 : offset;
+  };
+  // Where the pointer is in the result's text, counted over its text nodes.
+  const resultPlace = (event) => {
+    const caret = caretAt(event.clientX, event.clientY);
+    if (caret === null || !result.contains(caret.node)) return null;
+    const walker = document.createTreeWalker(result, NodeFilter.SHOW_TEXT);
+    let before = 0;
+    for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+      if (node === caret.node) return before + unitUnder(node, caret.offset, event.clientX);
+      before += node.length;
+    }
+    return null;
+  };
+  // Where the pointer is in the format: the field gives the boundary, and the
+  // format drawn under it the unit's place.
+  const formatPlace = (event) => {
+    const caret = caretAt(event.clientX, event.clientY);
+    if (caret === null || caret.node !== inputs.f) return null;
+    let offset = caret.offset;
+    if (offset > 0) {
+      const range = document.createRange();
+      const walker = document.createTreeWalker(formatLine, NodeFilter.SHOW_TEXT);
+      let before = 0;
+      for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+        if (offset - 1 < before + node.length) {
+          range.setStart(node, offset - 1 - before);
+          range.setEnd(node, offset - before);
+          if (event.clientX < range.getBoundingClientRect().right) offset--;
+          break;
+        }
+        before += node.length;
+      }
+    }
+    return offset < inputs.f.value.length ? formatStart + offset : null;
+  };
+  const pointedResult = (event) => {
+    const place = resultPlace(event);
+    const index = place === null ? null : itemAt(place, 'start');
+    setHot(index ?? restingItem());
+  };
+  const pointedFormat = (event) => {
+    const place = formatPlace(event);
+    const index = place === null ? null : itemAt(place, 'from');
+    setHot(index ?? restingItem());
+  };
+  result.addEventListener('pointermove', pointedResult);
   result.addEventListener('pointerleave', () => setHot(restingItem()));
-  inputs.f.addEventListener('pointermove', (event) => pointed(event, formatItemsBox));
+  inputs.f.addEventListener('pointermove', pointedFormat);
   inputs.f.addEventListener('pointerleave', () => setHot(restingItem()));
-  explanation.addEventListener('pointerover', (event) => pointed(event, explanation));
+  explanation.addEventListener('pointerover', (event) => {
+    const entry = event.target.closest?.('[data-item]');
+    setHot(entry ? Number(entry.dataset.item) : restingItem());
+  });
   explanation.addEventListener('pointerleave', () => setHot(restingItem()));
   for (const type of ['focus', 'keyup', 'pointerup', 'select']) {
     inputs.f.addEventListener(type, () => setHot(caretItem()));

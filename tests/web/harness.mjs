@@ -295,6 +295,36 @@ export async function setInputs(page, values) {
   }, Object.entries(values));
 }
 
+// The centre of the first place where `text` stands in the text of the element
+// `selector`, on the screen, or null: the place a person points at to show it,
+// scrolled into view.
+export async function centreOfText(page, selector, text) {
+  return page.evaluate((where, wanted) => {
+    const element = document.querySelector(where);
+    const nodes = [];
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) nodes.push(node);
+    const whole = nodes.map((node) => node.data).join('');
+    const at = whole.indexOf(wanted);
+    if (at < 0) return null;
+    // The boundary `offset` of the whole text as a place in one of its nodes.
+    const placeOf = (offset, end) => {
+      let before = 0;
+      for (const node of nodes) {
+        if (offset < before + node.length || (end && offset === before + node.length)) return [node, offset - before];
+        before += node.length;
+      }
+      return null;
+    };
+    const range = document.createRange();
+    range.setStart(...placeOf(at, false));
+    range.setEnd(...placeOf(at + wanted.length, true));
+    range.startContainer.parentElement.scrollIntoView({ block: 'center' });
+    const box = range.getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  }, selector, text);
+}
+
 // What the page shows: the inputs, #result, #error and #command.
 export async function readPage(page) {
   return page.evaluate(() => {

@@ -3,7 +3,7 @@
 // the copy buttons, with no console error, uncaught exception or failed request.
 //
 //   node ui.test.mjs SITE NODE_MODULES
-import { Checks, readPage, runBrowserTest, scriptArguments, setInputs, waitReady } from './harness.mjs';
+import { centreOfText, Checks, readPage, runBrowserTest, scriptArguments, setInputs, waitReady } from './harness.mjs';
 
 const args = scriptArguments('ui.test.mjs', ['site', 'nodeModules']);
 const checks = new Checks('ui.test');
@@ -295,24 +295,17 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
     await page.$eval('#datetime', (input) => input.focus());
     const hot = () => page.evaluate(() => [document.querySelector('#result .part.hot'),
       document.querySelector('#format-items .part.hot')].map((e) => e?.textContent ?? null).join(' | '));
-    const centre = (selector, text) => page.evaluate((where, wanted) => {
-      const part = [...document.querySelectorAll(where)].find((e) => e.textContent === wanted);
-      if (part === undefined) return null;
-      const box = part.getBoundingClientRect();
-      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
-    }, selector, text);
-    // Pointing: the box is entered first, which finds the items, then the part.
-    const pointAt = async (box, selector, text) => {
-      const whole = await page.$eval(box, (e) => { const r = e.getBoundingClientRect(); return { x: r.left + 4, y: r.top + r.height / 2 }; });
-      await page.mouse.move(whole.x, whole.y);
-      const point = await centre(selector, text);
+    // Pointing at a text where it stands: the format is drawn under its field.
+    const pointAt = async (selector, text) => {
+      const point = await centreOfText(page, selector, text);
       if (point !== null) await page.mouse.move(point.x, point.y);
       return point !== null;
     };
     const rows = [
-      { how: 'pointing at 03 in the result', act: () => pointAt('#result', '#result .part', '03'), hot: '03 | %m' },
-      { how: 'pointing at %H in the format', act: () => pointAt('#format', '#format-items .part', '%H'), hot: '13 | %H' },
-      { how: 'pointing at " at " in the result', act: () => pointAt('#result', '#result .part', ' at '), hot: ' at  |  at ' },
+      { how: 'pointing at 03 in the result', act: () => pointAt('#result', '03'), hot: '03 | %m' },
+      { how: 'pointing at %H in the format', act: () => pointAt('#format-items', '%H'), hot: '13 | %H' },
+      { how: 'pointing at " at " in the result', act: () => pointAt('#result', ' at '), hot: ' at  |  at ' },
+      { how: 'pointing at an entry of the list', act: () => pointAt('#explanation', '%d'), hot: '05 | %d' },
       { how: 'the caret after %Y', act: async () => {
         await page.mouse.move(0, 0);
         await page.$eval('#format', (input) => { input.focus(); input.setSelectionRange(2, 2); });
