@@ -160,11 +160,11 @@ function firefoxPreferences(locale, colorScheme) {
 
 // Starts the browser with a fresh profile, in `locale` (the browser's language,
 // its Accept-Language and ICU's default locale) and, for Firefox, `colorScheme`.
-async function startBrowser(puppeteer, locale, colorScheme) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `horalux-${browserName}-`));
+async function startBrowser(puppeteer, name, locale, colorScheme) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `horalux-${name}-`));
   const env = { ...process.env, LANG: `${locale.replace('-', '_')}.UTF-8`, LANGUAGE: locale.replace('-', '_') };
   try {
-    const browser = browserName === 'firefox'
+    const browser = name === 'firefox'
       ? await puppeteer.launch({
         browser: 'firefox', protocol: 'webDriverBiDi', executablePath: firefoxPath, headless: true,
         userDataDir: profile, extraPrefsFirefox: firefoxPreferences(locale, colorScheme), env,
@@ -181,10 +181,11 @@ async function startBrowser(puppeteer, locale, colorScheme) {
 }
 
 // Serves `site` (with the media `types` given, see serveFolder) and starts the
-// browser with a fresh profile, in `locale`. Every page opened through it
-// records its console errors, uncaught exceptions and failed requests in
-// `problems`, each as a line of text naming the page.
-export async function launchBrowser({ site, nodeModules, locale = 'en-US', types } = {}) {
+// browser (`browser`, 'chromium' or 'firefox', HORALUX_BROWSER's by default) with
+// a fresh profile, in `locale`. Every page opened through it records its console
+// errors, uncaught exceptions and failed requests in `problems`, each as a line
+// of text naming the page.
+export async function launchBrowser({ site, nodeModules, locale = 'en-US', types, browser: name = browserName } = {}) {
   const puppeteer = loadPuppeteer(nodeModules);
   const server = await serveFolder(site, types);
   // Chromium sets the colour scheme of each page; Firefox takes it from a
@@ -192,8 +193,8 @@ export async function launchBrowser({ site, nodeModules, locale = 'en-US', types
   // started the first time one is asked for and kept for the others.
   const started = {};
   const browserFor = async (colorScheme) => {
-    const key = browserName === 'firefox' ? colorScheme ?? 'system' : 'any';
-    started[key] ??= startBrowser(puppeteer, locale, colorScheme);
+    const key = name === 'firefox' ? colorScheme ?? 'system' : 'any';
+    started[key] ??= startBrowser(puppeteer, name, locale, colorScheme);
     return (await started[key]).browser;
   };
   let browser;
@@ -229,7 +230,7 @@ export async function launchBrowser({ site, nodeModules, locale = 'en-US', types
     });
     await page.setViewport(viewport);
     await page.emulateTimezone(timezone);
-    if (browserName === 'chromium') {
+    if (name === 'chromium') {
       const session = await page.createCDPSession();
       await session.send('Emulation.setLocaleOverride', { locale: pageLocale });
       await session.send('Emulation.setUserAgentOverride', { userAgent: await page.browser().userAgent(),
@@ -246,7 +247,7 @@ export async function launchBrowser({ site, nodeModules, locale = 'en-US', types
   // Lets the pages of the site read and write the clipboard without a user's
   // gesture (Firefox's preferences already do).
   async function allowClipboard() {
-    if (browserName !== 'chromium') return;
+    if (name !== 'chromium') return;
     await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ''),
       ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
   }
@@ -254,7 +255,7 @@ export async function launchBrowser({ site, nodeModules, locale = 'en-US', types
   return {
     puppeteer,
     browser,
-    name: browserName,
+    name,
     url: server.url,
     problems,
     openPage,
