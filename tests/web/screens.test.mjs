@@ -85,6 +85,25 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
     }
   });
 
+  await checks.section('the module preloaded with the page', async () => {
+    // A page of its own, whose every request and warning is seen from the start.
+    const page = await browser.browser.newPage();
+    const asked = [];
+    const warned = [];
+    page.on('request', (request) => asked.push(new URL(request.url()).pathname));
+    page.on('console', (message) => {
+      if (/preload/i.test(message.text())) warned.push(message.text());
+    });
+    await page.goto(`${browser.url}#d=2024-03-05&f=%25F&tz=UTC&lc=en-US`, { waitUntil: 'load' });
+    await waitReady(page);
+    // Long enough for a browser to warn of a preload that nothing used.
+    await new Promise((resolve) => setTimeout(resolve, 3500));
+    checks.equal(asked.filter((p) => p === '/horalux.wasm').length, 1, `requests of the module: ${asked.join(' ')}`);
+    checks.equal(asked.filter((p) => p === '/horalux.js').length, 1, `requests of the script: ${asked.join(' ')}`);
+    checks.none(warned, 'warnings of a preload');
+    await page.close();
+  });
+
   await checks.section('the page opened from a file', async () => {
     // A page of its own, outside the harness's record: Chromium loads no module
     // from a file, and the console says so, as it must; Firefox loads the module
