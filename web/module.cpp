@@ -44,7 +44,7 @@ constexpr size_t ItemFactCapacity = 12;
 constexpr uint16_t NoFact = 0xffff;
 
 // One item as the page reads it: its units in the argument text [from, to), the
-// result's length after it, and what it is, packed as ItemInfo says.
+// result's length after it, and what it is, packed as the Info bits below say.
 struct ItemRecord {
     uint32_t from;
     uint32_t to;
