@@ -79,6 +79,8 @@ if(HORALUX_TESTS)
   # The tool's portable parts; the tests stand in for its system layer.
   target_sources(unit_tests PRIVATE tool/input_text.cpp tool/shown.cpp)
   target_include_directories(unit_tests PRIVATE include ${PROJECT_SOURCE_DIR})
+  # The shared table of calls is read where the sources are.
+  target_compile_definitions(unit_tests PRIVATE HORALUX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   horalux_sanitize(unit_tests)
   add_test(NAME unit_tests COMMAND unit_tests)
 endif()

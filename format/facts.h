@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/items.h"
+
 namespace horalux {
 
 enum class FactGroup : uint8_t {
@@ -26,6 +28,9 @@ struct Fact {
     const char16_t* syntax;       // as it is written: "%d", "#", "\n", "{{-N}}"
     const char16_t* description;  // one line, plain text
     const char16_t* example;      // a format string that shows it
+    // Plugin: the language of every face; Extended: what the faces other than
+    // the plug-in add, which @HORALUX writes as plain characters.
+    Dialect dialect = Dialect::Plugin;
     // Other words people look for it by, which the description does not use;
     // nullptr for none. The lists that filter match them; none shows them.
     const char16_t* keywords = nullptr;

@@ -55,6 +55,14 @@ struct FormatItem {
     uint32_t clauseFrom;    // Conversion, when `clause`: where it begins
 };
 
+// A format string read once: its text, which the items' spans point into, and
+// its items.
+struct PreparedFormat {
+    const char16_t* text;
+    const FormatItem* items;
+    size_t count;
+};
+
 // The flag of the offset with a colon, %:z (Extended), beside the modifier flags.
 inline constexpr uint8_t ColonFlag = 0x80;
 

@@ -54,6 +54,7 @@ enum class Field : uint8_t {
     LeapFlag,          // 1 or 0
     AbbrevMonthName,   // text: the abbreviated month name, E honoured
     Designator,        // text: the AM/PM designator of the user locale
+    Nanosecond,        // of the second, 0 to 999999999: what a fraction reads
 };
 
 // Which number the O flag writes as a Roman numeral.
@@ -172,7 +173,7 @@ constexpr MemberFieldTable MakeMemberFieldTable() {
 }
 
 inline constexpr MemberFieldTable MemberFields = MakeMemberFieldTable();
-static_assert(size_t(Field::Designator) < 32, "every field has a place in the member table");
+static_assert(size_t(Field::Nanosecond) < 32, "every field has a place in the member table");
 
 // The number of a numeric field of the value; 0 for the text fields. The fields
 // that are members of the value, and those a little arithmetic makes from them,

@@ -18,7 +18,7 @@ namespace horalux {
 namespace {
 
 constexpr size_t FieldSlots = 32;  // every Field has a slot
-static_assert(size_t(Field::Designator) < FieldSlots, "every field has a slot");
+static_assert(size_t(Field::Nanosecond) < FieldSlots, "every field has a slot");
 
 // A two-digit year without a century: 69 to 99 are the 1900s, 00 to 68 the 2000s,
 // as POSIX reads them.
@@ -29,6 +29,21 @@ constexpr uint32_t MaxOffsetHours = 23;
 
 // The pictures may hold conversions, but no picture: one level of pictures.
 constexpr int MaxPictureDepth = 1;
+
+// The most digits of a fraction of a second: nanoseconds.
+constexpr uint32_t MaxFractionDigits = 9;
+constexpr uint32_t NanosecondsPerSecond = 1000000000;
+
+// The most digits of seconds since 1970 within the calendar: its last second
+// has 12.
+constexpr uint32_t MaxSecondsDigits = 12;
+
+// 10 to the power `n`, n from 0 to 19.
+constexpr uint64_t PowerOfTen(uint32_t n) {
+    uint64_t power = 1;
+    for (uint32_t i = 0; i < n; ++i) power *= 10;
+    return power;
+}
 
 // What a numeric field reads: its bounds and its most digits.
 struct FieldRange {
@@ -106,6 +121,9 @@ struct Reading {
     int64_t epoch;
     const char16_t* offsetAt;  // %z, %Z
     int32_t offset;            // seconds east of UTC
+    // A number of no fixed length has left the fraction after it its digits:
+    // the fraction reads exactly those.
+    bool exactFraction;
 };
 
 bool Fail(Reading& r, const char16_t* at, Message message, int64_t a = 0, int64_t b = 0, int64_t c = 0,
@@ -147,11 +165,11 @@ int DigitValue(char16_t c, const char16_t* nativeDigits) {
 
 void SkipWhite(Reading& r) { r.p = SkipWhiteSpace(r.p); }
 
-// Reads 1 to `digits` digits into `value`; false, with nothing read, when none
-// stands at the reading position.
-bool ReadDigitRun(Reading& r, uint32_t digits, const char16_t* nativeDigits, uint64_t& value) {
+// Reads 1 to `digits` digits (at most 19) into `value`, and how many into
+// `count`; false, with nothing read, when none stands at the reading position.
+bool ReadDigitRun(Reading& r, uint32_t digits, const char16_t* nativeDigits, uint64_t& value, uint32_t& count) {
     value = 0;
-    uint32_t count = 0;
+    count = 0;
     if (nativeDigits == nullptr) {
         for (uint32_t d; count < digits && (d = uint32_t(*r.p) - u'0') < 10; ++count, ++r.p) value = value * 10 + d;
         return count > 0;
@@ -160,6 +178,29 @@ bool ReadDigitRun(Reading& r, uint32_t digits, const char16_t* nativeDigits, uin
         value = value * 10 + uint64_t(d);
     }
     return count > 0;
+}
+
+bool ReadDigitRun(Reading& r, uint32_t digits, const char16_t* nativeDigits, uint64_t& value) {
+    uint32_t count = 0;
+    return ReadDigitRun(r, digits, nativeDigits, value, count);
+}
+
+// Reads a number of no fixed length that a fraction follows at once: every
+// digit but the fraction's `leave`, which the fraction then reads, so that
+// %J%L reads 1545621234 as day 1545621 and 234 ms. False, with nothing read,
+// without a digit for the number itself.
+bool ReadDigitsBeforeFraction(Reading& r, uint32_t digits, uint32_t leave, const char16_t* nativeDigits,
+                              uint64_t& value) {
+    const char16_t* const start = r.p;
+    uint32_t count = 0;
+    if (!ReadDigitRun(r, digits + leave, nativeDigits, value, count) || count <= leave) {
+        r.p = start;
+        return false;
+    }
+    value /= PowerOfTen(leave);
+    r.p -= leave;
+    r.exactFraction = true;
+    return true;
 }
 
 // Reads a Roman numeral as the writer writes it (final J under #), in any case.
@@ -211,8 +252,9 @@ bool ReadOrdinalSuffix(Reading& r) {
 }
 
 // Reads the number of a numeric field, as the conversion `by` with `flags`
-// writes it, and keeps it.
-bool ReadNumericField(Reading& r, Field field, RomanRule roman, bool spacePadded, uint8_t flags, char16_t by) {
+// writes it, and keeps it; `leave`: the digits of a fraction right after it.
+bool ReadNumericField(Reading& r, Field field, RomanRule roman, bool spacePadded, uint8_t flags, char16_t by,
+                      uint32_t leave = 0) {
     const bool native = (flags & NativeDigitsFlag) != 0;
     if (spacePadded) {
         while (*r.p == u' ') ++r.p;
@@ -229,7 +271,9 @@ bool ReadNumericField(Reading& r, Field field, RomanRule roman, bool spacePadded
         }
     } else {
         uint64_t digits = 0;
-        if (!ReadDigitRun(r, range.digits, native ? r.names->nativeDigits : nullptr, digits)) {
+        const char16_t* const nativeDigits = native ? r.names->nativeDigits : nullptr;
+        if (leave != 0 ? !ReadDigitsBeforeFraction(r, range.digits, leave, nativeDigits, digits)
+                       : !ReadDigitRun(r, range.digits, nativeDigits, digits)) {
             return Fail(r, start, Message::ExpectedNumber, by);
         }
         value = uint32_t(digits);
@@ -240,14 +284,17 @@ bool ReadNumericField(Reading& r, Field field, RomanRule roman, bool spacePadded
 }
 
 // The same for a number without flags: ASCII digits, as many as the field has.
-bool ReadPlainNumber(Reading& r, const NumericConversion& numeric) {
+bool ReadPlainNumber(Reading& r, const NumericConversion& numeric, uint32_t leave) {
     if (numeric.pattern.pad == u' ') {
         while (*r.p == u' ') ++r.p;
     }
     const char16_t* const start = r.p;
     const FieldRange range = RangesOfFields.range[size_t(numeric.field)];
     uint64_t digits = 0;
-    if (!ReadDigitRun(r, range.digits, nullptr, digits)) return Fail(r, start, Message::ExpectedNumber, numeric.conversion);
+    if (leave != 0 ? !ReadDigitsBeforeFraction(r, range.digits, leave, nullptr, digits)
+                   : !ReadDigitRun(r, range.digits, nullptr, digits)) {
+        return Fail(r, start, Message::ExpectedNumber, numeric.conversion);
+    }
     const uint32_t value = uint32_t(digits);
     if (value < range.min || value > range.max) {
         return Fail(r, start, Message::NumberRange, numeric.conversion, range.min, range.max, value);
@@ -256,14 +303,14 @@ bool ReadPlainNumber(Reading& r, const NumericConversion& numeric) {
 }
 
 // %s: seconds since 1970, with a sign.
-bool ReadSeconds(Reading& r, uint8_t flags) {
+bool ReadSeconds(Reading& r, uint8_t flags, uint32_t leave) {
     const char16_t* const start = r.p;
     const bool negative = *r.p == u'-';
     if (*r.p == u'-' || *r.p == u'+') ++r.p;
     uint64_t magnitude = 0;
-    constexpr uint32_t MaxSecondsDigits = 12;  // the calendar's last second has 12
-    if (!ReadDigitRun(r, MaxSecondsDigits, (flags & NativeDigitsFlag) != 0 ? r.names->nativeDigits : nullptr,
-                      magnitude)) {
+    const char16_t* const nativeDigits = (flags & NativeDigitsFlag) != 0 ? r.names->nativeDigits : nullptr;
+    if (leave != 0 ? !ReadDigitsBeforeFraction(r, MaxSecondsDigits, leave, nativeDigits, magnitude)
+                   : !ReadDigitRun(r, MaxSecondsDigits, nativeDigits, magnitude)) {
         return Fail(r, start, Message::ExpectedNumber, u's');
     }
     const int64_t seconds = negative ? -int64_t(magnitude) : int64_t(magnitude);
@@ -275,6 +322,57 @@ bool ReadSeconds(Reading& r, uint8_t flags) {
     r.epochAt = start;
     r.epoch = seconds;
     return true;
+}
+
+// %L, %f and %#f: a decimal fraction of the second of 1 to 9 digits (.5 is half
+// a second), or exactly `exact` digits after a number of no fixed length. Kept
+// in nanoseconds.
+bool ReadFraction(Reading& r, uint8_t flags, uint32_t exact, char16_t by) {
+    const char16_t* const start = r.p;
+    const uint32_t most = exact != 0 ? exact : MaxFractionDigits;
+    uint64_t digits = 0;
+    uint32_t count = 0;
+    if (!ReadDigitRun(r, most, (flags & NativeDigitsFlag) != 0 ? r.names->nativeDigits : nullptr, digits, count) ||
+        (exact != 0 && count != exact)) {
+        r.p = start;
+        return Fail(r, start, Message::ExpectedNumber, by);
+    }
+    const uint32_t nanosecond = uint32_t(digits * PowerOfTen(MaxFractionDigits - count));
+    if ((flags & OrdinalFlag) != 0 && !ReadOrdinalSuffix(r)) return false;
+    return Record(r, Field::Nanosecond, nanosecond, start, by);
+}
+
+// %s%L, %s%f and %s%#f: seconds since 1970 and their fraction of `digits` digits
+// as one signed number, -750 for 0.75 s before 1970. The number's last digits
+// are the fraction's, with zeros before them when it has fewer.
+bool ReadEpochWithFraction(Reading& r, uint32_t digits) {
+    const char16_t* const start = r.p;
+    const bool negative = *r.p == u'-';
+    if (*r.p == u'-' || *r.p == u'+') ++r.p;
+    const char16_t* const first = r.p;
+    uint32_t count = 0;
+    while (count < MaxSecondsDigits + digits && IsAsciiDigit(first[count])) ++count;
+    if (count == 0) return Fail(r, start, Message::ExpectedNumber, u's');
+    const uint32_t wholeDigits = count > digits ? count - digits : 0;  // [0, 12]
+    uint64_t whole = 0;
+    for (uint32_t i = 0; i < wholeDigits; ++i) whole = whole * 10 + uint64_t(first[i] - u'0');
+    uint64_t fraction = 0;  // [0, 10^digits)
+    for (uint32_t i = wholeDigits; i < count; ++i) fraction = fraction * 10 + uint64_t(first[i] - u'0');
+    r.p = first + count;
+    uint64_t nanosecond = fraction * PowerOfTen(MaxFractionDigits - digits);  // [0, 10^9)
+    // Before 1970 the fraction is taken from the whole second before it.
+    int64_t seconds = negative ? -int64_t(whole) : int64_t(whole);
+    if (negative && nanosecond != 0) {
+        seconds -= 1;
+        nanosecond = NanosecondsPerSecond - nanosecond;
+    }
+    if (seconds < FirstSecond || seconds > LastSecond) {
+        return Fail(r, start, Message::SecondsRange, FirstSecond, LastSecond, seconds);
+    }
+    if (r.epochAt != nullptr && r.epoch != seconds) return Fail(r, start, Message::FieldDisagrees, u's', seconds, r.epoch);
+    r.epochAt = start;
+    r.epoch = seconds;
+    return Record(r, Field::Nanosecond, uint32_t(nanosecond), start, u's');
 }
 
 // The longest of `count` names from `first` of one set (kept folded) that stands
@@ -498,15 +596,48 @@ bool ReadPieces(Reading& r, const Piece (&pieces)[MaxPieces], bool english, char
     return true;
 }
 
-// Reads what the conversion `conversion` with `flags` writes; `cut` is the most
-// units of a name that a padding clause lets through, or 0.
-bool ReadConversion(Reading& r, char16_t conversion, uint8_t flags, size_t cut, int depth) {
+// Whether the numbers a numeric conversion writes have no fixed length, so that
+// a fraction right after it is told from it only by its count of digits.
+bool OfNoFixedLength(const NumericConversion& numeric, bool alternate) {
+    const NumberPattern pattern = alternate ? numeric.alternatePattern : numeric.pattern;
+    const FieldRange range = RangesOfFields.range[size_t(numeric.field)];
+    const size_t shortest = DecimalDigits(range.min) > pattern.width ? DecimalDigits(range.min) : pattern.width;
+    const size_t longest = DecimalDigits(range.max) > pattern.width ? DecimalDigits(range.max) : pattern.width;
+    return shortest != longest;
+}
+
+// The digits a conversion leaves to the fraction `next` right after it: those of
+// the fraction when the conversion is a number of no fixed length in digits,
+// else 0.
+uint32_t DigitsLeftFor(const FormatItem& item, const FormatItem* next) {
+    if (next == nullptr || next->kind != ItemKind::Conversion || next->fraction == 0 || next->conversion == u's' ||
+        item.clause || item.fraction != 0 || (item.flags & RomanFlag) != 0) {
+        return 0;
+    }
+    if (item.conversion == u's') return next->fraction;
+    const NumericConversion* numeric = FindNumericConversion(item.conversion);
+    if (numeric == nullptr || !OfNoFixedLength(*numeric, (item.flags & AlternateFlag) != 0)) return 0;
+    return next->fraction;
+}
+
+// Reads what the conversion of `item` writes; `cut` is the most units of a name
+// that a padding clause lets through, or 0; `leave` the digits a number leaves
+// to a fraction right after it.
+bool ReadConversion(Reading& r, const FormatItem& item, size_t cut, int depth, uint32_t leave) {
+    const char16_t conversion = item.conversion;
+    const uint8_t flags = item.flags;
     const bool alternate = (flags & AlternateFlag) != 0;
     const bool english = (flags & EnglishFlag) != 0;
+    if (item.fraction != 0) {
+        if (conversion == u's') return ReadEpochWithFraction(r, item.fraction);
+        const uint32_t exact = r.exactFraction ? item.fraction : 0;
+        r.exactFraction = false;
+        return ReadFraction(r, flags, exact, conversion);
+    }
     if (const NumericConversion* numeric = FindNumericConversion(conversion)) {
         const NumberPattern pattern = alternate ? numeric->alternatePattern : numeric->pattern;
         return ReadNumericField(r, numeric->field, numeric->roman, pattern.pad == u' ' || numeric->pattern.pad == u' ',
-                                flags, conversion);
+                                flags, conversion, leave);
     }
     if (const CompositeConversion* composite = FindCompositeConversion(conversion)) {
         return ReadPieces(r, alternate ? composite->alternatePieces : composite->pieces, english, conversion);
@@ -534,23 +665,13 @@ bool ReadConversion(Reading& r, char16_t conversion, uint8_t flags, size_t cut, 
         case u'B': return ReadMonthName(r, english, cut, conversion);
         case u'p':
         case u'P': return ReadDesignator(r, conversion);
-        case u's': return ReadSeconds(r, flags);
+        case u's': return ReadSeconds(r, flags, leave);
         case u'z': return ReadOffset(r);
         case u'Z': return alternate ? ReadZoneLetter(r) : ReadZoneName(r);
         case u'@': return ReadWeekdayLetter(r);
         case u'n':
         case u't': SkipWhite(r); return true;
         default: return ReadLiteral(r, conversion);  // %% and every character without a conversion
-    }
-}
-
-// Whether a padding clause may follow the conversion, as the writer reads one.
-bool ClauseAllowed(char16_t conversion) {
-    if (FindNumericConversion(conversion) != nullptr || FindCompositeConversion(conversion) != nullptr) return true;
-    switch (conversion) {
-        case u'a': case u'A': case u'b': case u'h': case u'B': case u'p': case u'P': case u's':
-        case u'x': case u'X': case u'c': case u'z': case u'Z': case u'%': case u'@': return true;
-        default: return false;
     }
 }
 
@@ -567,7 +688,8 @@ bool FillAt(const char16_t* p, char32_t fill, size_t& units) {
 // number), the fill before the text is tried from the most the width allows down
 // to none. A text that does not end the width so is one as wide as the clause or
 // wider, read without fill.
-bool ReadPadded(Reading& r, char16_t conversion, uint8_t flags, const PaddingClause& clause, int depth) {
+bool ReadPadded(Reading& r, const FormatItem& item, int depth) {
+    const PaddingClause& clause = item.padding;
     const Reading before = r;
     const char16_t* const start = r.p;
     size_t available = 0;  // units of the text within the width
@@ -583,7 +705,7 @@ bool ReadPadded(Reading& r, char16_t conversion, uint8_t flags, const PaddingCla
             skip -= units;
             r = before;
             r.p = start + skip;
-            if (!ReadConversion(r, conversion, flags, clause.maxLength, depth)) continue;
+            if (!ReadConversion(r, item, clause.maxLength, depth, 0)) continue;
             if (clause.alignment != Alignment::Right) {
                 while (r.p < end && FillAt(r.p, clause.fill, units)) r.p += units;
             }
@@ -591,74 +713,71 @@ bool ReadPadded(Reading& r, char16_t conversion, uint8_t flags, const PaddingCla
         }
     }
     r = before;
-    return ReadConversion(r, conversion, flags, clause.maxLength, depth);
+    return ReadConversion(r, item, clause.maxLength, depth, 0);
 }
 
-// Reads the text at the reading position with the format, conversion by
-// conversion.
-bool ReadFormatText(Reading& r, const char16_t* format, int depth) {
-    for (const char16_t* f = format; *f != 0; ++f) {
+// Reads plain units of the format: printable ASCII, the most common, reads
+// itself; white space any run of white space; a surrogate pair is one character.
+bool ReadText(Reading& r, const char16_t* units, const char16_t* end) {
+    for (const char16_t* f = units; f < end; ++f) {
         const char16_t unit = *f;
-        if (unit == u'%') {
-            // The most common specifier, a number without flags and without a
-            // padding clause, reads its field straight. A flag or a NUL is never
-            // a numeric conversion, so f[2] is read only after a conversion.
-            if (const NumericConversion* numeric = FindNumericConversion(f[1]); numeric != nullptr && f[2] != u'{') {
-                if (!ReadPlainNumber(r, *numeric)) return false;
-                ++f;
-                continue;
-            }
-            // So do a month's name and an offset, the rest of a log's time.
-            if ((f[1] == u'b' || f[1] == u'B' || f[1] == u'h' || f[1] == u'z') && f[2] != u'{') {
-                if (!(f[1] == u'z' ? ReadOffset(r) : ReadMonthName(r, false, 0, f[1]))) return false;
-                ++f;
-                continue;
-            }
-            const char16_t* const specifier = f;
-            uint8_t flags = 0;
-            for (uint8_t bit; (bit = ModifierFlagBit(*++f)) != 0;) flags = RecordFlag(flags, bit);
-            const char16_t conversion = *f;
-            if (conversion == 0) {
-                *r.error = ArgumentError{0, Message::FormatEndsInConversion, {}, format, specifier};
-                return false;
-            }
-            if (SurrogateClass(conversion) == 1 && SurrogateClass(f[1]) == 2) {
-                const char32_t c = CodePointOfPair(conversion, f[1]);
-                ++f;
-                if (!ReadLiteral(r, c)) return false;
-                continue;
-            }
-            PaddingClause clause;
-            const char16_t* clauseEnd =
-                f[1] == u'{' && ClauseAllowed(conversion) ? ReadPaddingClause(f, clause) : nullptr;
-            if (clauseEnd != nullptr) {
-                if (!ReadPadded(r, conversion, flags, clause, depth)) return false;
-                f = clauseEnd;
-            } else if (!ReadConversion(r, conversion, flags, 0, depth)) {
-                return false;
-            }
-            continue;
-        }
-        // Printable ASCII other than the backslash, the most common literal,
-        // reads itself.
-        if (unit > u' ' && unit < 0x7F && unit != u'\\') {
+        if (unit > u' ' && unit < 0x7F) {
             if (*r.p != unit) return Fail(r, r.p, Message::ExpectedLiteral, unit);
             ++r.p;
             continue;
         }
         char32_t c = unit;
-        if (unit == u'\\') {
-            c = DecodeEscape(f);
-            if (c == 0) {
-                if (*f == 0) break;
-                continue;
-            }
-        } else if (SurrogateClass(unit) == 1 && SurrogateClass(f[1]) == 2) {
+        if (SurrogateClass(unit) == 1 && f + 1 < end && SurrogateClass(f[1]) == 2) {
             c = CodePointOfPair(unit, f[1]);
             ++f;
         }
         if (!ReadLiteral(r, c)) return false;
-        if (*f == 0) break;
+    }
+    return true;
+}
+
+// Reads one item of `format`; `next` is the item after it, or nullptr.
+bool ReadItem(Reading& r, const char16_t* format, const FormatItem& item, const FormatItem* next, int depth) {
+    switch (item.kind) {
+        case ItemKind::Text: return ReadText(r, format + item.from, format + item.to);
+        case ItemKind::Character: return item.character == 0 || ReadLiteral(r, item.character);
+        case ItemKind::Unfinished:
+            *r.error = ArgumentError{0, Message::FormatEndsInConversion, {}, format, format + item.from};
+            return false;
+        case ItemKind::Conversion: break;
+    }
+    // The most common specifier, a number without flags and without a padding
+    // clause, reads its field straight.
+    if (item.role == ConversionRole::Number && item.flags == 0 && !item.clause && item.fraction == 0) {
+        return ReadPlainNumber(r, *FindNumericConversion(item.conversion), DigitsLeftFor(item, next));
+    }
+    if (item.low != 0) return ReadLiteral(r, CodePointOfPair(item.conversion, item.low));
+    if (item.clause) return ReadPadded(r, item, depth);
+    return ReadConversion(r, item, 0, depth, DigitsLeftFor(item, next));
+}
+
+// Reads the text at the reading position with the format, item by item, each
+// read from the format string as it comes with the next one in view.
+bool ReadFormatText(Reading& r, const char16_t* format, int depth) {
+    if (*format == 0) return true;
+    FormatItem item;
+    FormatItem next;
+    const char16_t* scan = NextFormatItem(format, format, Dialect::Extended, item);
+    for (;;) {
+        const bool more = *scan != 0;
+        if (more) scan = NextFormatItem(format, scan, Dialect::Extended, next);
+        if (!ReadItem(r, format, item, more ? &next : nullptr, depth)) return false;
+        if (!more) return true;
+        item = next;
+    }
+}
+
+// The same with the items of a prepared format.
+bool ReadItems(Reading& r, const PreparedFormat& format) {
+    for (size_t i = 0; i < format.count; ++i) {
+        if (!ReadItem(r, format.text, format.items[i], i + 1 < format.count ? &format.items[i + 1] : nullptr, 0)) {
+            return false;
+        }
     }
     return true;
 }
@@ -678,9 +797,33 @@ uint32_t FullYear(const Reading& r, uint32_t yearOfCentury) {
     return (yearOfCentury < CenturyPivot ? 2000 : 1900) + yearOfCentury;
 }
 
+// Whether the day `month`-`day` at the time of `time` comes after `reference`
+// in a year that has them both.
+bool LaterInTheYear(uint32_t month, uint32_t day, const DateTimeValue& time, const DateTimeValue& reference) {
+    const uint32_t when[] = {month, day, time.hour, time.minute, time.second, time.millisecond};
+    const uint32_t then[] = {reference.month, reference.day, reference.hour, reference.minute, reference.second,
+                             reference.millisecond};
+    for (size_t i = 0; i < sizeof when / sizeof when[0]; ++i) {
+        if (when[i] != then[i]) return when[i] > then[i];
+    }
+    return false;
+}
+
+// The latest year that puts `month`-`day` at `time` at or before the reference,
+// for a text that gives a month and a day but no year: a December line read in
+// January is last year's, and 29 February that of the last leap year. 0 when
+// the calendar has none.
+uint32_t LatestYearAtOrBefore(uint32_t month, uint32_t day, const DateTimeValue& time, const DateTimeValue& reference) {
+    uint32_t year = reference.year - (LaterInTheYear(month, day, time, reference) ? 1u : 0u);
+    while (year >= MinYear && day > uint32_t(DaysInMonth[month][IsLeapYear(int32_t(year))])) --year;
+    return year >= MinYear ? year : 0;
+}
+
 // The day number of the date the fields give, the fields missing taken from
-// today or from their start; NoDayNumber with the error described.
-int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today, DateTimeValue& date, uint32_t& sources) {
+// the reference (its local date) or from their start; NoDayNumber with the
+// error described. `time` holds the time of day read.
+int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today, const DateTimeValue& time, DateTimeValue& date,
+                          uint32_t& sources) {
     uint32_t year = today.year;
     bool yearGiven = true;
     const char16_t* yearAt = At(r, Field::Year);
@@ -710,7 +853,14 @@ int32_t DayNumberOfFields(Reading& r, const DateTimeValue& today, DateTimeValue&
     if (Given(r, Field::Month) || Given(r, Field::Day)) {
         const uint32_t month = Given(r, Field::Month) ? NumberRead(r, Field::Month) : yearGiven ? 1 : today.month;
         const uint32_t day = Given(r, Field::Day) ? NumberRead(r, Field::Day) : 1;
-        const uint32_t days = uint32_t(DaysInMonth[month][leap]);
+        if (!yearGiven && Given(r, Field::Month) && Given(r, Field::Day) && day <= 31) {
+            year = LatestYearAtOrBefore(month, day, time, today);
+            if (year == 0) {
+                Fail(r, At(r, Field::Month), Message::DateRange, MinYear, MaxYear);
+                return NoDayNumber;
+            }
+        }
+        const uint32_t days = uint32_t(DaysInMonth[month][IsLeapYear(int32_t(year))]);
         if (day > days) {
             Fail(r, At(r, Field::Day), Message::DayRange, days, day);
             return NoDayNumber;
@@ -779,7 +929,7 @@ bool CheckFields(Reading& r, const DateTimeValue& value, uint32_t dateSources) {
     // The hour of the 24-hour clock, the minute, the second and the millisecond
     // are the value's own whenever they are read.
     constexpr uint32_t Sources = 1u << size_t(Field::Hour) | 1u << size_t(Field::Minute) |
-                                 1u << size_t(Field::Second) | 1u << size_t(Field::Millisecond);
+                                 1u << size_t(Field::Second) | 1u << size_t(Field::Nanosecond);
     for (uint32_t rest = r.given & ~(Sources | dateSources); rest != 0; rest &= rest - 1) {
         const size_t i = size_t(__builtin_ctz(rest));
         const Field field = Field(i);
@@ -804,75 +954,168 @@ bool CheckFields(Reading& r, const DateTimeValue& value, uint32_t dateSources) {
 // Makes the moment from the fields read.
 bool Resolve(Reading& r, const ClockReading& clock, ReadMoment& moment) {
     DateTimeValue value{};
-    const uint32_t millisecond = Given(r, Field::Millisecond) ? NumberRead(r, Field::Millisecond) : 0;
+    const uint32_t nanosecond = Given(r, Field::Nanosecond) ? NumberRead(r, Field::Nanosecond) : 0;
+    const uint16_t millisecond = uint16_t(nanosecond / 1000000);
     if (r.epochAt != nullptr) {
         // Seconds since 1970 are the moment; the fields beside them are not checked.
         DateTimeFromSeconds(r.epoch, value);
-        value.millisecond = uint16_t(millisecond);
-        moment = ReadMoment{value, 1, r.epoch};
+        value.millisecond = millisecond;
+        moment = ReadMoment{value, 1, r.epoch, nanosecond};
         return true;
     }
+    // The time of day first: a month and a day without a year take their year
+    // from it.
+    DateTimeValue time{};
+    if (Given(r, Field::Hour)) {
+        time.hour = uint16_t(NumberRead(r, Field::Hour));
+    } else {
+        const uint32_t pm = Given(r, Field::Designator) ? NumberRead(r, Field::Designator) : 0;
+        const uint32_t hour12 = Given(r, Field::Hour12) ? NumberRead(r, Field::Hour12) % 12 : 0;
+        time.hour = uint16_t(hour12 + 12 * pm);
+    }
+    time.minute = uint16_t(Given(r, Field::Minute) ? NumberRead(r, Field::Minute) : 0);
+    time.second = uint16_t(Given(r, Field::Second) ? NumberRead(r, Field::Second) : 0);
+    time.millisecond = millisecond;
     uint32_t sources = 0;  // the fields that are the date itself
-    const int32_t dayNumber = DayNumberOfFields(r, clock.local, value, sources);
+    const int32_t dayNumber = DayNumberOfFields(r, clock.local, time, value, sources);
     if (dayNumber == NoDayNumber) return false;
     if (sources == 0 && DateFromDayNumber(dayNumber, value) != 0) {
         return Fail(r, r.text, Message::DateRange, MinYear, MaxYear);
     }
-    if (Given(r, Field::Hour)) {
-        value.hour = uint16_t(NumberRead(r, Field::Hour));
-    } else {
-        const uint32_t pm = Given(r, Field::Designator) ? NumberRead(r, Field::Designator) : 0;
-        const uint32_t hour12 = Given(r, Field::Hour12) ? NumberRead(r, Field::Hour12) % 12 : 0;
-        value.hour = uint16_t(hour12 + 12 * pm);
-    }
-    value.minute = uint16_t(Given(r, Field::Minute) ? NumberRead(r, Field::Minute) : 0);
-    value.second = uint16_t(Given(r, Field::Second) ? NumberRead(r, Field::Second) : 0);
-    value.millisecond = uint16_t(millisecond);
+    value.hour = time.hour;
+    value.minute = time.minute;
+    value.second = time.second;
+    value.millisecond = time.millisecond;
     if (!CheckFields(r, value, sources)) return false;
     const int64_t localSeconds = (int64_t(dayNumber) - UnixEpochDayNumber) * SecondsPerDay +
                                  int64_t(value.hour) * 3600 + int64_t(value.minute) * 60 + value.second;
     if (r.offsetAt == nullptr) {
-        moment = ReadMoment{value, 0, localSeconds};
+        moment = ReadMoment{value, 0, localSeconds, nanosecond};
         return true;
     }
     const int64_t seconds = localSeconds - r.offset;
     DateTimeValue utc{};
     if (DateTimeFromSeconds(seconds, utc) != 0) return Fail(r, r.offsetAt, Message::DateRange, MinYear, MaxYear);
     utc.millisecond = value.millisecond;
-    moment = ReadMoment{utc, 1, seconds};
+    moment = ReadMoment{utc, 1, seconds, nanosecond};
     return true;
 }
+
+// Checks one item of an input format, or of a picture at `depth`: `format` is
+// the text it was read from, `echo` the input format an error shows.
+int32_t CheckItem(const char16_t* format, const FormatItem& item, const char16_t* echo, const ReadingNames& names,
+                  int depth, ArgumentError& error);
 
 // Checks the specifiers of a format, or of a picture at `depth`.
 int32_t CheckFormatText(const char16_t* format, const char16_t* echo, const ReadingNames& names, int depth,
                         ArgumentError& error) {
-    for (const char16_t* f = format; *f != 0; ++f) {
-        if (*f == u'\\') {
-            DecodeEscape(f);
-            if (*f == 0) break;
-            continue;
-        }
-        if (*f != u'%') continue;
-        const char16_t* const specifier = f;
-        uint8_t flags = 0;
-        for (uint8_t bit; (bit = ModifierFlagBit(*++f)) != 0;) flags = RecordFlag(flags, bit);
-        const char16_t* const at = depth == 0 ? specifier : echo;
-        if (*f == 0) {
-            error = ArgumentError{0, Message::FormatEndsInConversion, {}, depth == 0 ? format : echo,
-                                  depth == 0 ? specifier : echo};
-            return ArgumentFailed;
-        }
-        const int picture = PictureIndex(*f, (flags & AlternateFlag) != 0);
-        if (picture >= 0) {
-            const char16_t* text = names.pictures[picture];
-            if (text[0] == 0 || depth >= MaxPictureDepth ||
-                CheckFormatText(text, depth == 0 ? format : echo, names, depth + 1, error) != 0) {
-                error = ArgumentError{0, Message::UnreadablePicture, {*f}, depth == 0 ? format : echo, at};
-                return ArgumentFailed;
-            }
-        }
+    FormatItem item;
+    for (const char16_t* scan = format; *scan != 0;) {
+        scan = NextFormatItem(format, scan, Dialect::Extended, item);
+        if (CheckItem(format, item, echo, names, depth, error) != 0) return ArgumentFailed;
     }
     return 0;
+}
+
+int32_t CheckItem(const char16_t* format, const FormatItem& item, const char16_t* echo, const ReadingNames& names,
+                  int depth, ArgumentError& error) {
+    const char16_t* const at = depth == 0 ? format + item.from : echo;
+    if (item.kind == ItemKind::Unfinished) {
+        error = ArgumentError{0, Message::FormatEndsInConversion, {}, echo, at};
+        return ArgumentFailed;
+    }
+    if (item.kind != ItemKind::Conversion || item.low != 0) return 0;
+    const int picture = PictureIndex(item.conversion, (item.flags & AlternateFlag) != 0);
+    if (picture < 0) return 0;
+    const char16_t* text = names.pictures[picture];
+    if (text[0] == 0 || depth >= MaxPictureDepth || CheckFormatText(text, echo, names, depth + 1, error) != 0) {
+        error = ArgumentError{0, Message::UnreadablePicture, {item.conversion}, echo, at};
+        return ArgumentFailed;
+    }
+    return 0;
+}
+
+// Starts a reading of `text` at `start`.
+void StartReading(Reading& r, const char16_t* text, const char16_t* start, const ReadingNames& names,
+                  ArgumentError& error) {
+    // Only what tells a field given is cleared: a field's number, place and
+    // conversion are read only where its bit is set.
+    r.text = text;
+    r.p = start;
+    r.names = &names;
+    r.error = &error;
+    r.given = 0;
+    r.epochAt = nullptr;
+    r.epoch = 0;
+    r.offsetAt = nullptr;
+    r.offset = 0;
+    r.exactFraction = false;
+}
+
+// After the items have read: white space, then the end of the text.
+int32_t FinishWholeText(Reading& r, const ClockReading& clock, ReadMoment& moment) {
+    SkipWhite(r);
+    if (*r.p != 0) {
+        Fail(r, r.p, Message::ExpectedEnd);
+        return ArgumentFailed;
+    }
+    return Resolve(r, clock, moment) ? 0 : ArgumentFailed;
+}
+
+// Whether a unit is a letter, for where a timestamp found in a text may begin and
+// end: the ASCII and Latin-1 letters, and the units beyond Latin-1 that are
+// neither white space, punctuation and symbols, nor halves of a pair (emoji).
+bool IsLetter(char16_t c) {
+    if (c < 0x80) return AsciiLower(c) >= u'a' && AsciiLower(c) <= u'z';
+    if (c < 0x100) return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+    if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE4F) ||
+        (c >= 0xFF00 && c <= 0xFF20) || SurrogateClass(c) != 0) {
+        return false;
+    }
+    return !IsWhiteSpace(c);
+}
+
+// Whether a match may begin or end between `before` and `after`: not inside a
+// run of digits, nor inside a run of letters.
+bool IsBoundary(char16_t before, char16_t after) {
+    if (IsAsciiDigit(before) && IsAsciiDigit(after)) return false;
+    return !(IsLetter(before) && IsLetter(after));
+}
+
+// Whether a text read with a format that begins with `item` may begin with
+// `unit`: a quick refusal of the places where a search cannot match, so that a
+// reading is tried only where it can.
+bool MayBeginWith(const FormatItem& item, const char16_t* format, char16_t unit) {
+    switch (item.kind) {
+        case ItemKind::Text: {
+            const char16_t first = format[item.from];
+            return IsWhiteSpace(first) || unit == first;
+        }
+        case ItemKind::Character: {
+            const char32_t c = item.character;
+            if (c == 0 || (c <= 0xFFFF && IsWhiteSpace(char16_t(c)))) return true;
+            return unit == (c <= 0xFFFF ? char16_t(c) : HighSurrogate(c));
+        }
+        case ItemKind::Unfinished: return false;
+        case ItemKind::Conversion: break;
+    }
+    if (item.clause || (item.flags & ~AlternateFlag) != 0) return true;
+    if (item.conversion == u's') return IsAsciiDigit(unit) || unit == u'-' || unit == u'+';
+    if (item.fraction != 0) return IsAsciiDigit(unit);
+    NumberPattern pattern{0, u'0'};
+    if (item.role == ConversionRole::Number) {
+        const NumericConversion* numeric = FindNumericConversion(item.conversion);
+        pattern = numeric->pattern;
+        if ((item.flags & AlternateFlag) != 0 || numeric->alternatePattern.pad == u' ') return IsAsciiDigit(unit) || unit == u' ';
+    } else if (item.role == ConversionRole::Composite) {
+        const CompositeConversion* composite = FindCompositeConversion(item.conversion);
+        const Piece& first = (item.flags & AlternateFlag) != 0 ? composite->alternatePieces[0] : composite->pieces[0];
+        if (first.field == Field::AbbrevMonthName || first.field == Field::Designator) return true;
+        pattern = first.pattern;
+    } else {
+        return true;
+    }
+    return IsAsciiDigit(unit) || (pattern.pad == u' ' && unit == u' ');
 }
 
 }  // namespace
@@ -947,31 +1190,39 @@ int32_t CheckInputFormat(const char16_t* format, const ReadingNames& names, Argu
     return CheckFormatText(format, format, names, 0, error);
 }
 
+int32_t CheckInputFormat(const PreparedFormat& format, const ReadingNames& names, ArgumentError& error) {
+    if (format.count == 0) {
+        error = ArgumentError{0, Message::EmptyInputFormat, {}, nullptr, nullptr};
+        return ArgumentFailed;
+    }
+    for (size_t i = 0; i < format.count; ++i) {
+        if (CheckItem(format.text, format.items[i], format.text, names, 0, error) != 0) return ArgumentFailed;
+    }
+    return 0;
+}
+
 int32_t ReadWithFormat(const char16_t* text, const char16_t* format, const ReadingNames& names,
                        const ClockReading& clock, ReadMoment& moment, ArgumentError& error) {
     if (format == nullptr || format[0] == 0) {
         error = ArgumentError{0, Message::EmptyInputFormat, {}, nullptr, nullptr};
         return ArgumentFailed;
     }
-    // Only what tells a field given is cleared: a field's number, place and
-    // conversion are read only where its bit is set.
     Reading r;
-    r.text = text;
-    r.p = SkipWhiteSpace(text);
-    r.names = &names;
-    r.error = &error;
-    r.given = 0;
-    r.epochAt = nullptr;
-    r.epoch = 0;
-    r.offsetAt = nullptr;
-    r.offset = 0;
+    StartReading(r, text, SkipWhiteSpace(text), names, error);
     if (!ReadFormatText(r, format, 0)) return ArgumentFailed;
-    SkipWhite(r);
-    if (*r.p != 0) {
-        Fail(r, r.p, Message::ExpectedEnd);
+    return FinishWholeText(r, clock, moment);
+}
+
+int32_t ReadWithFormat(const char16_t* text, const PreparedFormat& format, const ReadingNames& names,
+                       const ClockReading& clock, ReadMoment& moment, ArgumentError& error) {
+    if (format.count == 0) {
+        error = ArgumentError{0, Message::EmptyInputFormat, {}, nullptr, nullptr};
         return ArgumentFailed;
     }
-    return Resolve(r, clock, moment) ? 0 : ArgumentFailed;
+    Reading r;
+    StartReading(r, text, SkipWhiteSpace(text), names, error);
+    if (!ReadItems(r, format)) return ArgumentFailed;
+    return FinishWholeText(r, clock, moment);
 }
 
 int32_t ReadWithFormats(const char16_t* text, const char16_t* const* formats, size_t count,
@@ -986,6 +1237,47 @@ int32_t ReadWithFormats(const char16_t* text, const char16_t* const* formats, si
         failed = true;
     }
     return ArgumentFailed;
+}
+
+int32_t ReadWithFormats(const char16_t* text, const PreparedFormat* formats, size_t count, const ReadingNames& names,
+                        const ClockReading& clock, ReadMoment& moment, ArgumentError& error, size_t* which) {
+    error = ArgumentError{0, Message::EmptyInputFormat, {}, nullptr, nullptr};
+    bool failed = false;
+    for (size_t i = 0; i < count; ++i) {
+        ArgumentError attempt;
+        if (ReadWithFormat(text, formats[i], names, clock, moment, attempt) == 0) {
+            if (which != nullptr) *which = i;
+            return 0;
+        }
+        if (!failed || TellsMore(attempt, error, text)) {
+            error = attempt;
+            if (which != nullptr) *which = i;
+        }
+        failed = true;
+    }
+    return ArgumentFailed;
+}
+
+bool FindTimestamp(const char16_t* text, const PreparedFormat* formats, size_t count, const ReadingNames& names,
+                   const ClockReading& clock, FoundTimestamp& found) {
+    for (const char16_t* start = text; *start != 0; ++start) {
+        if (start > text && !IsBoundary(start[-1], start[0])) continue;
+        for (size_t i = 0; i < count; ++i) {
+            const PreparedFormat& format = formats[i];
+            if (format.count == 0 || !MayBeginWith(format.items[0], format.text, *start)) continue;
+            ArgumentError error;
+            Reading r;
+            StartReading(r, text, start, names, error);
+            if (!ReadItems(r, format) || r.p == start) continue;
+            if (*r.p != 0 && !IsBoundary(r.p[-1], r.p[0])) continue;
+            if (!Resolve(r, clock, found.moment)) continue;
+            found.start = size_t(start - text);
+            found.end = size_t(r.p - text);
+            found.format = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TellsMore(const ArgumentError& attempt, const ArgumentError& kept, const char16_t* text) {

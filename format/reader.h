@@ -10,6 +10,7 @@
 
 #include "calendar/errors.h"
 #include "calendar/parser.h"
+#include "format/items.h"
 #include "horalux/platform.h"
 #include "horalux/types.h"
 
@@ -51,6 +52,7 @@ struct ReadMoment {
     DateTimeValue value;  // every field set, the day of the week included
     int32_t utc;          // 1 when `value` is UTC
     int64_t seconds;      // the seconds since 1970 of `value`, read as UTC
+    uint32_t nanosecond;  // of the second; value.millisecond is its first three digits
 };
 
 // Checks an input format before any reading. Returns 0, or ArgumentFailed with
@@ -58,9 +60,10 @@ struct ReadMoment {
 int32_t CheckInputFormat(const char16_t* format, const ReadingNames& names, ArgumentError& error);
 
 // Reads all of `text`, white space around it allowed, with the input format
-// `format`. Fields the text does not give are taken from `clock` (today's date,
-// this year) or from their start (midnight, the first of the month, Monday of a
-// week). Returns 0 with the moment, or ArgumentFailed with the error described,
+// `format`. Fields the text does not give are taken from the reference moment
+// `clock` (its local date) or from their start (midnight, the first of the
+// month, Monday of a week); a month and a day without a year take the latest
+// year that puts them at or before the reference. Returns 0 with the moment, or ArgumentFailed with the error described,
 // its caret in `text`. A format that CheckInputFormat refuses reads nothing.
 int32_t ReadWithFormat(const char16_t* text, const char16_t* format, const ReadingNames& names,
                        const ClockReading& clock, ReadMoment& moment, ArgumentError& error);
@@ -71,6 +74,32 @@ int32_t ReadWithFormat(const char16_t* text, const char16_t* format, const Readi
 int32_t ReadWithFormats(const char16_t* text, const char16_t* const* formats, size_t count,
                         const ReadingNames& names, const ClockReading& clock, ReadMoment& moment,
                         ArgumentError& error);
+
+// The same with input formats read once (PrepareFormatItems, Extended), for a
+// front end that reads many texts with them. `which`, where given, is set to
+// the format that read the text, or whose error is given.
+int32_t CheckInputFormat(const PreparedFormat& format, const ReadingNames& names, ArgumentError& error);
+int32_t ReadWithFormat(const char16_t* text, const PreparedFormat& format, const ReadingNames& names,
+                       const ClockReading& clock, ReadMoment& moment, ArgumentError& error);
+int32_t ReadWithFormats(const char16_t* text, const PreparedFormat* formats, size_t count, const ReadingNames& names,
+                        const ClockReading& clock, ReadMoment& moment, ArgumentError& error, size_t* which = nullptr);
+
+// A timestamp found inside a text: its units [start, end), the moment it names
+// and the input format that read it.
+struct FoundTimestamp {
+    size_t start;
+    size_t end;
+    size_t format;
+    ReadMoment moment;
+};
+
+// Finds the leftmost place in `text` where one of the input formats reads a
+// valid moment; at one place the first format of the list that reads wins. A
+// match neither begins nor ends inside a run of digits or of letters, so that
+// %s does not match the middle of a longer number, and a text that reads but
+// names no moment (30 February) is passed over. False when there is none.
+bool FindTimestamp(const char16_t* text, const PreparedFormat* formats, size_t count, const ReadingNames& names,
+                   const ClockReading& clock, FoundTimestamp& found);
 
 // Whether `attempt`, the error of one input format reading `text`, tells more
 // than `kept`, the error kept from the formats before it: the rule by which

@@ -72,10 +72,19 @@ std::string Shown(const std::u16string& result) {
     return Code(shown);
 }
 
+// The conversions of the other faces are written as they write them: the same
+// moment, to the nanosecond.
 std::u16string Example(const Fact& fact) {
     static const horalux::DateTimeValue moment{2024, 3, 2, 5, 13, 5, 9, 250};
+    constexpr uint32_t Nanosecond = 250123456;
     char16_t result[horalux::ResultCapacity];
-    horalux::FormatDateTime(result, fact.example, moment, 1, horalux::EscapedPercent::Twice);
+    if (fact.dialect == horalux::Dialect::Plugin) {
+        horalux::FormatDateTime(result, fact.example, moment, 1, horalux::EscapedPercent::Twice);
+    } else {
+        horalux::FormatDateTime(result, fact.example, moment, Nanosecond, 1,
+                                horalux::WritingRules{horalux::EscapedPercent::Once, nullptr, nullptr,
+                                                      horalux::Dialect::Extended});
+    }
     return result;
 }
 
@@ -119,8 +128,11 @@ struct Table {
     const char* name;
     FactGroup group;
     const char* heading;
+    horalux::Dialect dialect = horalux::Dialect::Plugin;
 };
 
+// The tables of the plug-in's language hold every face's facts; the last one
+// those that the other faces add, of every group.
 constexpr Table Tables[] = {
     {"numbers", FactGroup::Number, "| Conversion | Writes | Padding | With `#` | Roman | Example |\n|---|---|---|---|---|---|\n"},
     {"composites", FactGroup::Composite, "| Conversion | Writes | Example |\n|---|---|---|\n"},
@@ -130,15 +142,17 @@ constexpr Table Tables[] = {
     {"flags", FactGroup::Flag, "| Flag | Effect | Example |\n|---|---|---|\n"},
     {"escapes", FactGroup::Escape, "| Sequence | Writes | Example |\n|---|---|---|\n"},
     {"clause", FactGroup::Clause, "| Part | Effect | Example |\n|---|---|---|\n"},
+    {"faces", FactGroup::Number, "| Conversion | Writes | Example |\n|---|---|---|\n", horalux::Dialect::Extended},
 };
 
 std::string MakeTable(const Table& table) {
     std::string text = table.heading;
     for (size_t i = 0; i < horalux::FactCount; ++i) {
         const Fact& fact = horalux::Facts[i];
-        if (fact.group != table.group) continue;
+        const bool extended = table.dialect == horalux::Dialect::Extended;
+        if (fact.dialect != table.dialect || (!extended && fact.group != table.group)) continue;
         text += "| " + Code(fact.syntax) + " | " + Cell(Utf8(fact.description)) + " | ";
-        if (table.group == FactGroup::Number) text += NumberColumns(fact) + " | ";
+        if (table.group == FactGroup::Number && !extended) text += NumberColumns(fact) + " | ";
         text += ExampleCell(fact) + " |\n";
     }
     return text;

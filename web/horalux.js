@@ -346,6 +346,7 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
       description: readText(core.horalux_fact_text(i, 2)),
       example: readText(core.horalux_fact_text(i, 3)),
       keywords: readText(core.horalux_fact_text(i, 4)),
+      extended: core.horalux_fact_extended(i) === 1,
     });
   }
   const explained = core.horalux_explained_items();
@@ -681,7 +682,7 @@ async function startPage() {
     syntax.textContent = fact.syntax;
     const description = document.createElement('span');
     description.className = 'description';
-    description.textContent = fact.description;
+    description.textContent = fact.extended ? `${fact.description} (not in Take Command)` : fact.description;
     const example = document.createElement('span');
     example.className = 'example';
     const exampleResult = document.createElement('samp');

@@ -183,13 +183,12 @@ void FindItemFacts(const char16_t* formatText, const FormatItem& item, uint16_t 
             conversion = FactOfConversion(u"#", item);
             if (conversion != NoFact) flags &= uint8_t(~AlternateFlag);
         }
+        // Epoch seconds with their fraction as one number have an entry of their
+        // own, which names each fraction.
+        if (conversion == NoFact && item.conversion == u's' && item.fraction != 0) conversion = FactOfSyntax(u"%s%L");
         if (conversion == NoFact) conversion = FactOfConversion(u"", item);
         if (conversion == NoFact && item.role == ConversionRole::Plain) conversion = FactOfSyntax(u"%q");
         add(conversion);
-        // Epoch seconds with their fraction as one number: the fraction's unit.
-        if (item.conversion == u's' && item.fraction != 0) {
-            add(FactOfSyntax(item.fraction == 3 ? u"%L" : item.fraction == 6 ? u"%f" : u"%#f"));
-        }
         for (const char16_t* f = ModifierFlags; *f != 0; ++f) {
             const uint8_t bit = ModifierFlagBit(*f);
             if ((flags & bit) == 0) continue;
@@ -353,4 +352,10 @@ HORALUX_EXPORT("horalux_fact_text") const char16_t* HoraluxFactText(uint32_t ind
 
 HORALUX_EXPORT("horalux_fact_group") uint32_t HoraluxFactGroup(uint32_t index) {
     return index < FactCount ? uint32_t(Facts[index].group) : 0;
+}
+
+// 1 when fact `index` belongs to the faces' dialect alone, which the plug-in
+// writes as plain characters; 0 otherwise.
+HORALUX_EXPORT("horalux_fact_extended") uint32_t HoraluxFactExtended(uint32_t index) {
+    return index < FactCount && Facts[index].dialect == Dialect::Extended ? 1 : 0;
 }

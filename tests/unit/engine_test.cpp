@@ -233,6 +233,44 @@ TEST_F(EngineTest, AZoneFoundAtTheValueIsTheOneWritten) {
     }
 }
 
+// The other faces' language writes below the millisecond, the offset with a
+// colon, and epoch seconds with their fraction as one number, rounded down as
+// the seconds are.
+TEST_F(EngineTest, TheFacesDialectWritesToTheNanosecond) {
+    struct NanosecondRow {
+        const char16_t* format;
+        DateTimeValue value;
+        uint32_t nanosecond;
+        int32_t utc;
+        const char* expected;
+    };
+    const DateTimeValue LastBefore1970{1969, 12, 3, 31, 23, 59, 59, 250};
+    const DateTimeValue Epoch{1970, 1, 4, 1, 0, 0, 0, 5};
+    const NanosecondRow rows[] = {
+        {u"%L %f %#f", Now, 250123456, 1, "250 250123 250123456"},
+        {u"%T.%f|%#f{{12:*}}|%?f", Now, 1000, 1, "13:05:09.000001|***000001000|000001st"},
+        {u"%s%L %s%f %s%#f", Now, 250123456, 1, "1709643909250 1709643909250123 1709643909250123456"},
+        {u"%s%L|%s%f|%s%#f", LastBefore1970, 250000000, 1, "-750|-750000|-750000000"},
+        {u"%s%L|%s%#f", LastBefore1970, 250000001, 1, "-750|-749999999"},
+        {u"%s%L|%s%f|%s.%L", Epoch, 5000000, 1, "5|5000|0.005"},
+        {u"%s%L", SecondBefore1970, 0, 1, "-1000"},
+        {u"%s%!L|%s%L{{5}}|%s %L", Epoch, 5000000, 1, "0005|0  005|0 005"},
+        {u"%z %:z %~:z", Now, 0, 1, "+0000 +00:00 +00:00"},
+    };
+    char16_t result[ResultCapacity];
+    for (const NanosecondRow& row : rows) {
+        SCOPED_TRACE(Utf8(row.format));
+        horalux::FormatDateTime(result, row.format, row.value, row.nanosecond, row.utc,
+                                horalux::WritingRules{EscapedPercent::Once, nullptr, nullptr,
+                                                      horalux::Dialect::Extended});
+        EXPECT_EQ(Utf8(result), row.expected);
+    }
+    const platform::ZoneInForce india{platform::ZoneUnknown, -19800, u"IST"};
+    horalux::FormatDateTime(result, u"%z|%:z", Now, 0, 0,
+                            horalux::WritingRules{EscapedPercent::Once, &india, nullptr, horalux::Dialect::Extended});
+    EXPECT_EQ(Utf8(result), "+0530|+05:30");
+}
+
 TEST_F(EngineTest, TheResultBufferIsEmptiedFirst) {
     char16_t result[ResultCapacity];
     for (char16_t& unit : result) unit = u'x';

@@ -31,12 +31,22 @@ std::u16string Format(const std::u16string& format) {
     return result;
 }
 
-// The syntax of every fact of the groups given.
+std::u16string FormatExtended(const std::u16string& format) {
+    char16_t result[horalux::ResultCapacity];
+    horalux::FormatDateTime(result, format.c_str(), Now, 250123456, 0,
+                            horalux::WritingRules{horalux::EscapedPercent::Once, nullptr, nullptr,
+                                                  horalux::Dialect::Extended});
+    return result;
+}
+
+// The syntax of every fact of the plug-in's language of the groups given.
 std::set<std::u16string> Syntaxes(std::initializer_list<FactGroup> groups) {
     std::set<std::u16string> syntaxes;
     for (size_t i = 0; i < horalux::FactCount; ++i) {
         for (FactGroup group : groups) {
-            if (Facts[i].group == group) syntaxes.insert(Facts[i].syntax);
+            if (Facts[i].group == group && Facts[i].dialect == horalux::Dialect::Plugin) {
+                syntaxes.insert(Facts[i].syntax);
+            }
         }
     }
     return syntaxes;
@@ -69,6 +79,20 @@ TEST_F(FactsTest, EveryConversionAndFlagOfTheEngineHasItsFact) {
     EXPECT_EQ(flags.size(), 8u);
 }
 
+// What the other faces add is theirs alone: @HORALUX writes its characters.
+TEST_F(FactsTest, TheOtherFacesConversionsArePlainCharactersInThePlugIn) {
+    const std::pair<const char16_t*, const char16_t*> rows[] = {
+        {u"%f", u"f"}, {u"%#f", u"f"}, {u"%:z", u":z"}, {u"%!f", u"F"}};
+    for (const auto& [format, plugIn] : rows) {
+        SCOPED_TRACE(Utf8(format));
+        EXPECT_EQ(Format(format), plugIn);
+        EXPECT_NE(FormatExtended(format), plugIn);
+    }
+    size_t extended = 0;
+    for (size_t i = 0; i < horalux::FactCount; ++i) extended += Facts[i].dialect == horalux::Dialect::Extended;
+    EXPECT_EQ(extended, 4u);
+}
+
 // A backslash and a letter that does not come out as the letter is an escape of
 // its own. The numeric escapes have facts that name their digits, and the
 // backslash itself the fact of every character that stands for itself.
@@ -95,7 +119,8 @@ TEST_F(FactsTest, EveryExampleShowsItsFact) {
         EXPECT_TRUE(syntaxes.insert(fact.syntax).second) << "listed twice";
         EXPECT_NE(fact.description[0], 0);
         const std::u16string example = fact.example;
-        const std::u16string written = Format(example);
+        const std::u16string written = fact.dialect == horalux::Dialect::Plugin ? Format(example)
+                                                                                : FormatExtended(example);
         if (fact.group != FactGroup::Flag) {
             EXPECT_NE(written, example);
         }

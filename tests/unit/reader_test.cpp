@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "calendar/calendar.h"
 #include "calendar/errors.h"
@@ -57,8 +58,27 @@ protected:
         PlatformTest::SetUp();
         LoadReadingNames(names_);
     }
-    int32_t Read(const char16_t* text, const char16_t* format, ReadMoment& moment, ArgumentError& error) {
-        return ReadWithFormat(text, format, names_, TestClock(), moment, error);
+    // Reads with the format as it stands and with its items read once, which
+    // must read alike: the same moment, or the same error at the same place.
+    int32_t Read(const char16_t* text, const char16_t* format, ReadMoment& moment, ArgumentError& error,
+                 const ClockReading& clock = TestClock()) {
+        const int32_t status = ReadWithFormat(text, format, names_, clock, moment, error);
+        std::vector<FormatItem> items(CountFormatItems(format, Dialect::Extended));
+        PrepareFormatItems(format, Dialect::Extended, items.data(), items.size());
+        ReadMoment prepared{};
+        ArgumentError preparedError{};
+        const PreparedFormat once{format, items.data(), items.size()};
+        const int32_t preparedStatus = ReadWithFormat(text, once, names_, clock, prepared, preparedError);
+        EXPECT_EQ(preparedStatus, status);
+        if (status == 0 && preparedStatus == 0) {
+            EXPECT_EQ(Shown(prepared.value), Shown(moment.value));
+            EXPECT_EQ(prepared.nanosecond, moment.nanosecond);
+            EXPECT_EQ(prepared.seconds, moment.seconds);
+        } else if (status != 0 && preparedStatus != 0) {
+            EXPECT_EQ(MessageOf(preparedError), MessageOf(error));
+            EXPECT_EQ(preparedError.caret, error.caret);
+        }
+        return status;
     }
     ReadingNames names_;
 };
@@ -75,9 +95,10 @@ TEST_F(ReaderTest, EachConversionReadsWhatItWrites) {
         {u"%d/%b/%Y:%H:%M:%S %z", u"05/Mar/2024:13:05:09 +0100", "2024-03-05 12:05:09.000 w2", 1},
         {u"%d/%b/%Y:%H:%M:%S %z", u"05/Mar/2024:13:05:09 -05:30", "2024-03-05 18:35:09.000 w2", 1},
         {u"%FT%T%z", u"2024-03-05T00:30:00Z", "2024-03-05 00:30:00.000 w2", 1},
-        // A missing year is this year; white space reads any run of it.
+        // A missing year is the latest that puts the date at or before the
+        // clock's, 2024-03-05 13:05:09.250; white space reads any run of it.
         {u"%b %e %H:%M:%S", u"Mar  5 13:05:09", "2024-03-05 13:05:09.000 w2", 0},
-        {u"%b %e %T", u"Dec 31 23:59:59", "2024-12-31 23:59:59.000 w2", 0},
+        {u"%b %e %T", u"Dec 31 23:59:59", "2023-12-31 23:59:59.000 w0", 0},
         {u"%?d %B %Y", u"5th March 2024", "2024-03-05 00:00:00.000 w2", 0},
         {u"%d.%m.%Y", u"  05.03.2024  ", "2024-03-05 00:00:00.000 w2", 0},
         {u"%A %?d %B %OY", u"tuesday 5TH MARCH mmxxiv", "2024-03-05 00:00:00.000 w2", 0},
@@ -128,6 +149,99 @@ TEST_F(ReaderTest, EachConversionReadsWhatItWrites) {
         EXPECT_EQ(moment.utc, c.utc);
         EXPECT_EQ(moment.seconds, SecondsOfDateTime(moment.value));
     }
+}
+
+// A fraction of the second is a decimal fraction of 1 to 9 digits, but right
+// after a number of no fixed length, which leaves it exactly its digits; %s and
+// a fraction are one signed number.
+TEST_F(ReaderTest, FractionsReadToTheNanosecond) {
+    struct FractionCase {
+        const char16_t* format;
+        const char16_t* text;
+        int64_t seconds;
+        uint32_t nanosecond;
+    };
+    const FractionCase cases[] = {
+        {u"%FT%T.%L%z", u"2024-03-05T12:45:00.5Z", 1709642700, 500000000},
+        {u"%FT%T.%L%z", u"2024-03-05T12:45:00.005Z", 1709642700, 5000000},
+        {u"%T.%L", u"00:00:01.1234", 1709596801, 123400000},
+        {u"%T.%f", u"00:00:01.123456", 1709596801, 123456000},
+        {u"%T,%#f", u"00:00:01,123456789", 1709596801, 123456789},
+        {u"%s%L", u"1709642707250", 1709642707, 250000000},
+        {u"%s%L", u"-750", -1, 250000000},
+        {u"%s%L", u"5", 0, 5000000},
+        {u"%s%f", u"+1709642707250123", 1709642707, 250123000},
+        {u"%s%#f", u"1709642707250123456", 1709642707, 250123456},
+        {u"%s%#f", u"-1", -1, 999999999},
+        {u"%s.%L", u"-1.250", -1, 250000000},
+        {u"%J%L", u"155369250", 1779321600, 250000000},
+        {u"%s%~L", u"1709642707250", 1709642707, 250000000},
+        {u"%H:%M:%S%:z", u"13:05:09+01:00", 1709640309, 0},
+        {u"%H:%M:%S%:z", u"13:05:09-0130", 1709649309, 0},
+    };
+    for (const FractionCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.format) + " <- " + Narrow(c.text));
+        ReadMoment moment{};
+        ArgumentError error{};
+        ASSERT_EQ(Read(c.text, c.format, moment, error), 0) << MessageOf(error);
+        EXPECT_EQ(moment.seconds, c.seconds);
+        EXPECT_EQ(moment.nanosecond, c.nanosecond);
+        EXPECT_EQ(moment.value.millisecond, c.nanosecond / 1000000);
+    }
+    const ReadCase faults[] = {
+        {u"%T.%L", u"13:05:09.", "Expected a number for %L", 9},
+        {u"%J%L", u"155", "Expected a number for %J", 0},
+        {u"%J%L", u"15536925012", "Syntax error (expected the end of the date and time)", 10},
+        {u"%s%L", u"-", "Expected a number for %s", 0},
+        {u"%s%L", u"99999999999999999", "Seconds since 1970 must be -11644473600 - 253402300799: 999999999999", 0},
+    };
+    for (const ReadCase& c : faults) {
+        SCOPED_TRACE(Narrow(c.format) + " <- " + Narrow(c.text));
+        ReadMoment moment{};
+        ArgumentError error{};
+        ASSERT_NE(Read(c.text, c.format, moment, error), 0);
+        EXPECT_EQ(MessageOf(error), c.moment);
+        EXPECT_EQ(error.caret - c.text, c.utc);
+    }
+}
+
+// Fields a text leaves out come from the reference moment's local date; a month
+// and a day without a year take the latest year that puts them at or before it.
+TEST_F(ReaderTest, MissingFieldsComeFromTheReference) {
+    struct ReferenceCase {
+        DateTimeValue reference;
+        const char16_t* format;
+        const char16_t* text;
+        const char* moment;
+    };
+    const DateTimeValue january{2025, 1, 0, 5, 10, 0, 0, 0};
+    const DateTimeValue march{2024, 3, 2, 5, 13, 5, 9, 250};
+    const DateTimeValue first{1601, 1, 1, 1, 0, 0, 0, 0};
+    const ReferenceCase cases[] = {
+        {january, u"%b %e %T", u"Dec 31 23:59:59", "2024-12-31 23:59:59.000 w2"},
+        {january, u"%b %e %T", u"Jan  5 10:00:00", "2025-01-05 10:00:00.000 w0"},
+        {january, u"%b %e %T", u"Jan  5 10:00:01", "2024-01-05 10:00:01.000 w5"},
+        {january, u"%b %e", u"Feb 29", "2024-02-29 00:00:00.000 w4"},
+        {march, u"%m-%d", u"02-29", "2024-02-29 00:00:00.000 w4"},
+        {march, u"%m-%d %T.%L", u"03-05 13:05:09.251", "2023-03-05 13:05:09.251 w0"},
+        {january, u"%H:%M", u"07:30", "2025-01-05 07:30:00.000 w0"},
+        {january, u"%d", u"31", "2025-01-31 00:00:00.000 w5"},
+        {january, u"%B", u"march", "2025-03-01 00:00:00.000 w6"},
+        {january, u"%A", u"Monday", "2025-01-06 00:00:00.000 w1"},
+    };
+    for (const ReferenceCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.format) + " <- " + Narrow(c.text));
+        ClockReading reference{c.reference, c.reference};
+        ReadMoment moment{};
+        ArgumentError error{};
+        ASSERT_EQ(Read(c.text, c.format, moment, error, reference), 0) << MessageOf(error);
+        EXPECT_EQ(Shown(moment.value), c.moment);
+    }
+    ClockReading reference{first, first};
+    ReadMoment moment{};
+    ArgumentError error{};
+    EXPECT_NE(Read(u"Dec 31", u"%b %d", moment, error, reference), 0);
+    EXPECT_EQ(MessageOf(error), "Date out of range: the years are 1601 - 9999");
 }
 
 TEST_F(ReaderTest, NamesInTheLocaleEnglishAndNativeDigits) {

@@ -17,7 +17,7 @@
 // or semicolon after its start, which the plug-in takes as the end of the
 // date-time, is an error with its caret on the page, and the line for Take
 // Command says what the table records.
-// Every example of the page's table of facts must stand in some row's format, so
+// Every example of the plug-in's language in the page's table of facts must stand in some row's format, so
 // that the table keeps reaching every conversion, flag, escape and clause form.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -128,10 +128,12 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
     checks.equal(page.error, row.err ?? '', `${what}: #error`);
   });
 
-  // Every form of the language that the page lists is reached by the table.
+  // Every form of the plug-in's language that the page lists is reached by the
+  // table; the other faces' own forms are not the plug-in's, and the module's
+  // test holds them.
   const facts = await page.evaluate(() => window.horalux.facts);
   checks.ok(Array.isArray(facts) && facts.length > 0, 'window.horalux.facts lists the facts');
-  for (const fact of facts) {
+  for (const fact of facts.filter((f) => !f.extended)) {
     checks.ok(typeof fact.example === 'string' && fact.example !== '' &&
       rows.some((row) => row.f.includes(fact.example)),
     `no row's format holds the example ${JSON.stringify(fact.example)} of ${JSON.stringify(fact.syntax)}`);

@@ -35,7 +35,7 @@ check('the module needs only the page platform', () => {
   ]);
   assert.deepEqual(WebAssembly.Module.exports(module).map((e) => e.name).sort(), [
     'horalux_call', 'horalux_error', 'horalux_error_part', 'horalux_explained_items', 'horalux_fact_count',
-    'horalux_fact_group', 'horalux_fact_text', 'horalux_item_count', 'horalux_item_fact_capacity', 'horalux_item_facts',
+    'horalux_fact_extended', 'horalux_fact_group', 'horalux_fact_text', 'horalux_item_count', 'horalux_item_fact_capacity', 'horalux_item_facts',
     'horalux_items', 'horalux_result_cut', 'horalux_text', 'horalux_text_capacity', 'horalux_too_long_error',
     'memory',
   ]);
@@ -198,7 +198,8 @@ check('the items of a format, what each wrote, and the facts that say what it is
       '%^a=TUE %a !', ' = ', '%q=q %q']],
     ['2024-03-05', 'a\u{1f600}b', ['a\u{1f600}b=a\u{1f600}b']],
     ['2024-03-05', 'x%', ['x=x', '%=']],
-    ['2024-03-05T00:00:00.5Z', '%s%L', ['%s%L=1709596800500 %s %L']],
+    ['2024-03-05T00:00:00.5Z', '%s%L|%:z|%#f', ['%s%L=1709596800500 %s%L', '|=|', '%:z=+00:00 %:z', '|=|',
+      '%#f=500000000 %#f']],
   ];
   for (const [dateTime, format, expected] of cases) {
     const whole = engine.call(`${dateTime},${format}`).result;
@@ -207,7 +208,7 @@ check('the items of a format, what each wrote, and the facts that say what it is
       [`${text.slice(i.from, i.to)}=${whole.slice(i.start, i.end)}`, ...i.facts.map(syntax)].join(' '));
     assert.deepEqual(shown, expected, text);
   }
-  assert.deepEqual(engine.items().map((i) => [i.kind, i.extended]), [['conversion', true]]);
+  assert.deepEqual(engine.items().map((i) => i.extended), [true, false, true, false, true]);
   // No items where the call fails; all of them, the first ones explained, for
   // the longest format.
   engine.call('2024-13-05,%F');
