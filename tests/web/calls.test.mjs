@@ -17,8 +17,9 @@
 // or semicolon after its start, which the plug-in takes as the end of the
 // date-time, is an error with its caret on the page, and the line for Take
 // Command says what the table records.
-// Every example of the plug-in's language in the page's table of facts must stand in some row's format, so
-// that the table keeps reaching every conversion, flag, escape and clause form.
+// Every example of the plug-in's language in the page's table of facts must stand
+// in some row's format, so that the table keeps reaching every conversion, flag,
+// escape and clause form.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
