@@ -215,18 +215,18 @@ export async function launchBrowser({ site, nodeModules, locale = 'en-US', types
   async function openPage({ fragment = '', timezone = 'UTC', colorScheme, viewport = { width: 1280, height: 900 },
     locale: pageLocale = locale, label, wait = true } = {}) {
     const page = await (await browserFor(colorScheme)).newPage();
-    const name = label || `page ${++pages}`;
+    const pageName = label || `page ${++pages}`;
     page.on('console', (message) => {
       if (message.type() === 'error') {
         const where = message.location();
-        problems.push(`${name}: console error: ${message.text()}${where?.url ? ` (${where.url})` : ''}`);
+        problems.push(`${pageName}: console error: ${message.text()}${where?.url ? ` (${where.url})` : ''}`);
       }
     });
-    page.on('pageerror', (error) => problems.push(`${name}: uncaught: ${error?.stack || error}`));
+    page.on('pageerror', (error) => problems.push(`${pageName}: uncaught: ${error?.stack || error}`));
     page.on('requestfailed', (request) =>
-      problems.push(`${name}: request failed: ${request.url()} ${request.failure()?.errorText || ''}`));
+      problems.push(`${pageName}: request failed: ${request.url()} ${request.failure()?.errorText || ''}`));
     page.on('response', (response) => {
-      if (response.status() >= 400) problems.push(`${name}: HTTP ${response.status()} for ${response.url()}`);
+      if (response.status() >= 400) problems.push(`${pageName}: HTTP ${response.status()} for ${response.url()}`);
     });
     await page.setViewport(viewport);
     await page.emulateTimezone(timezone);
