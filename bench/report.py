@@ -106,6 +106,7 @@ WEB_PAGE_ROWS = [
                                "the style and layout they leave: a result of 8,000 blanks (`%e{{1000}}` eight times)"),
     ("keystroke/worst/names", "nine day names padded to 1,000 units (`%A{{1000}}` nine times), cut at 8,191 units"),
     ("keystroke/worst/items", "a format of 4,000 items (`%d` 4,000 times), the first 500 explained in words"),
+    ("keystroke/worst/lines", "a result of 4,000 lines (`%n` 4,000 times)"),
 ]
 
 # The most that a keystroke may take in any browser, whatever the format.
@@ -302,8 +303,8 @@ def main():
                 if measured else []
             if worst:
                 targets.append(target(f"browser: the worst keystroke in {name}, with its style and layout, ms",
-                                      max(worst) / 1e6, KEYSTROKE_LIMIT_MS, "8,000 blanks, nine padded names or "
-                                      "4,000 items"))
+                                      max(worst) / 1e6, KEYSTROKE_LIMIT_MS, "8,000 blanks, nine padded names, "
+                                      "4,000 items or 4,000 lines"))
 
     out = {
         "environment": environment,

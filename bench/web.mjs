@@ -38,7 +38,8 @@
 //   - the worst keystrokes, with the style and layout they leave: a space typed at
 //     the end of a format (and taken away) that has the focus, its last item
 //     highlighted, for a result of 8,000 blanks, one of nine day names padded to
-//     1,000 units each (cut at 8,191), and a format of 4,000 items;
+//     1,000 units each (cut at 8,191), a format of 4,000 items, and one of 4,000
+//     line feeds;
 //   - each keystroke alone, and with the style and layout it leaves to do; and
 //     pieces of them alone: the URL fragment replaced, the date-time keystroke's
 //     calls, and the same calls for `*`, as the page makes them each second while
@@ -275,8 +276,9 @@ function install({ moment, formats, expected }) {
   // result, the format and the list that explains it are drawn item by item
   // with the last item highlighted, and the style and layout done: a result of
   // 8,000 blanks, nine clauses of 1,000 units of a day name (a result cut at
-  // 8,191 units), and a format of 4,000 items.
-  const worst = { blanks: '%e{{1000}}'.repeat(8), names: '%A{{1000}}'.repeat(9), items: '%d'.repeat(4000) };
+  // 8,191 units), a format of 4,000 items, and one of 4,000 line feeds.
+  const worst = { blanks: '%e{{1000}}'.repeat(8), names: '%A{{1000}}'.repeat(9), items: '%d'.repeat(4000),
+    lines: '%n'.repeat(4000) };
   for (const [name, value] of Object.entries(worst)) {
     const run = keystrokeIn(format, [value + ' ', value]);
     const setup = () => {

@@ -203,6 +203,19 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
     const v = units(address, 8);
     return Date.UTC(v[0], v[1] - 1, v[3], v[4], v[5], v[6], v[7]);
   };
+  // The locale's picture of a value, as the module asks for it once for each
+  // %c, %x or %X of a format: the last one of each kind is kept, so that a
+  // format of thousands of them asks Intl once.
+  const pictures = {};
+  const picture = (kind, flags, time, formatter) => {
+    const key = `${state.locale}\u0000${flags}\u0000${time}`;
+    const last = pictures[kind];
+    if (last !== undefined && last.key === key) return last.text;
+    const text = formatter().format(time);
+    pictures[kind] = { key, text };
+    return text;
+  };
+
   // What is in force at an instant, as the module asks for it several times for
   // one value: the last few answers are kept, for the zone and locale in force.
   const zonesAt = new Map();
@@ -289,16 +302,18 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
       return answer((locale === LocaleEnglish ? state.english : state.texts).get(type), address, capacity);
     },
     format_date(flags, valueAddress, address, capacity) {
-      const style = flags & DateLong ? 'full' : 'short';
-      return answer(dateTimeFormat(state.locale, { dateStyle: style, timeZone: 'UTC' }).format(readValue(valueAddress)),
-        address, capacity);
+      return answer(picture('date', flags, readValue(valueAddress), () => {
+        const style = flags & DateLong ? 'full' : 'short';
+        return dateTimeFormat(state.locale, { dateStyle: style, timeZone: 'UTC' });
+      }), address, capacity);
     },
     format_time(flags, valueAddress, address, capacity) {
-      const plain24 = (flags & (TimeNoMarker | TimeForce24Hour)) === (TimeNoMarker | TimeForce24Hour);
-      const options = plain24
-        ? { hour: '2-digit', minute: '2-digit', second: '2-digit', hourCycle: 'h23', timeZone: 'UTC' }
-        : { timeStyle: 'medium', timeZone: 'UTC' };
-      return answer(dateTimeFormat(state.locale, options).format(readValue(valueAddress)), address, capacity);
+      return answer(picture('time', flags, readValue(valueAddress), () => {
+        const plain24 = (flags & (TimeNoMarker | TimeForce24Hour)) === (TimeNoMarker | TimeForce24Hour);
+        return dateTimeFormat(state.locale, plain24
+          ? { hour: '2-digit', minute: '2-digit', second: '2-digit', hourCycle: 'h23', timeZone: 'UTC' }
+          : { timeStyle: 'medium', timeZone: 'UTC' });
+      }), address, capacity);
     },
   };
 
@@ -518,8 +533,10 @@ function markSpan(marks, code, always, character) {
 // times; the text stays as it is, so that what is copied is the plain text. A
 // run is one element however long, so that a result of thousands of blanks is
 // drawn as quickly as a short one; a line feed stays outside its span, so that
-// the line still breaks there.
+// the line still breaks there. While no mark is to be drawn, the text is one
+// node.
 function markedText(text, always = false) {
+  if (!always && !document.body.classList.contains('show-invisible')) return document.createTextNode(text);
   const fragment = document.createDocumentFragment();
   let last = 0;
   for (const match of text.matchAll(invisibleRun)) {
@@ -1280,6 +1297,7 @@ async function startPage() {
 
   $('invisibles').addEventListener('change', (event) => {
     document.body.classList.toggle('show-invisible', event.target.checked);
+    drawHighlight();
   });
 
   // A date-time that reads the clock is shown anew every second.

@@ -272,7 +272,8 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
     // content of ::before unresolved, as attr(data-mark)).
     const marks = (selector) => page.$$eval(`${selector} .mark`, (all) => all.map((m) =>
       (getComputedStyle(m, '::before').content === 'none' ? 'none' : `"${m.dataset.mark}"`)));
-    const hidden = ['none', 'none', 'none', 'none', 'none', 'none'];
+    // While the switch is off the result is its plain text, with no mark at all.
+    const hidden = [];
     checks.equal(JSON.stringify(await marks('#result')), JSON.stringify(hidden), 'no marks while the switch is off');
     await page.click('#invisibles');
     checks.equal(JSON.stringify(await marks('#result')),
