@@ -50,16 +50,6 @@ function partOf(parts, type) {
   return part === undefined ? '' : part.value;
 }
 
-// The offset of `zone` from UTC at `time`, in minutes east of Greenwich.
-function zoneOffset(zone, time) {
-  const name = partOf(dateTimeFormat('en-US', { timeZone: zone, timeZoneName: 'longOffset' }).formatToParts(time),
-    'timeZoneName');
-  const m = /^GMT([+-])(\d\d):(\d\d)(?::(\d\d))?$/.exec(name);
-  if (m === null) return 0;  // "GMT" alone
-  const minutes = Number(m[2]) * 60 + Number(m[3]);
-  return m[1] === '-' ? -minutes : minutes;
-}
-
 // The offset of `zone` in standard time in the year of `time`: the smaller of its
 // offsets in mid-January and mid-July, which tells standard from daylight saving
 // time in either hemisphere. Kept for each zone and year.
@@ -84,6 +74,11 @@ function zoneOffsetSeconds(zone, time) {
   if (m === null) return 0;
   const seconds = Number(m[2]) * 3600 + Number(m[3]) * 60 + Number(m[4] ?? 0);
   return m[1] === '-' ? -seconds : seconds;
+}
+
+// The same in whole minutes, toward zero, as Windows keeps a zone's biases.
+function zoneOffset(zone, time) {
+  return Math.trunc(zoneOffsetSeconds(zone, time) / 60);
 }
 
 function zoneName(locale, zone, time) {
@@ -417,12 +412,12 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
     call(text, { takeCommand = false, dateTimeUnits = -1 } = {}) {
       text = String(text);
       refused = null;
-      const partOf = (at) => (dateTimeUnits < 0 ? 0 : at < dateTimeUnits ? 1 : 2);
+      const fieldAt = (at) => (dateTimeUnits < 0 ? 0 : at < dateTimeUnits ? 1 : 2);
       if (text.length > capacity - 1) {
-        return refuse(readText(core.horalux_too_long_error()), partOf(Math.min(dateTimeUnits, capacity - 1)));
+        return refuse(readText(core.horalux_too_long_error()), fieldAt(Math.min(dateTimeUnits, capacity - 1)));
       }
       const nul = text.indexOf('\u0000');
-      if (nul >= 0) return refuse('The argument text holds a NUL character', partOf(nul), text, nul);
+      if (nul >= 0) return refuse('The argument text holds a NUL character', fieldAt(nul), text, nul);
       const view = units(core.horalux_text(), text.length + 1);
       for (let i = 0; i < text.length; i++) view[i] = text.charCodeAt(i);
       view[text.length] = 0;
