@@ -250,7 +250,8 @@ __attribute__((noinline)) int64_t ReadAndWrite(const ReadingCase& c, const char1
         status = ReadWithFormats(line, formats, 1, w.names, w.clock, moment, error);
     } else {
         // The tool writes @SECONDS from the instant alone.
-        status = ReadEpochInstant(line, moment.seconds, moment.value.millisecond, error);
+        status = ReadEpochInstant(line, moment.seconds, moment.nanosecond, error);
+        moment.value.millisecond = uint16_t(moment.nanosecond / 1000000);
         if (status == 0) moment.utc = 1;
         if (status == NoEpochSeconds) {
             status = ReadDateTimeText(line, moment.value, moment.utc, error, &w.clock);

@@ -1259,8 +1259,8 @@ int32_t ReadWithFormats(const char16_t* text, const PreparedFormat* formats, siz
 }
 
 bool FindTimestamp(const char16_t* text, const PreparedFormat* formats, size_t count, const ReadingNames& names,
-                   const ClockReading& clock, FoundTimestamp& found) {
-    for (const char16_t* start = text; *start != 0; ++start) {
+                   const ClockReading& clock, FoundTimestamp& found, size_t from) {
+    for (const char16_t* start = text + from; *start != 0; ++start) {
         if (start > text && !IsBoundary(start[-1], start[0])) continue;
         for (size_t i = 0; i < count; ++i) {
             const PreparedFormat& format = formats[i];
@@ -1280,6 +1280,83 @@ bool FindTimestamp(const char16_t* text, const PreparedFormat* formats, size_t c
     return false;
 }
 
+namespace {
+
+// What the items of a format read or write, as bits: one by Field, and these.
+constexpr uint64_t EpochBit = uint64_t(1) << 40;
+constexpr uint64_t OffsetBit = uint64_t(1) << 41;
+constexpr uint64_t UnknownBit = uint64_t(1) << 42;  // a picture that cannot be told
+
+constexpr uint64_t FieldBit(Field field) { return uint64_t(1) << size_t(field); }
+
+uint64_t WhatItemsHold(const PreparedFormat* prepared, const char16_t* text, const ReadingNames& names, int depth);
+
+// What one conversion writes or reads.
+uint64_t WhatItemHolds(const FormatItem& item, const ReadingNames& names, int depth) {
+    if (item.kind != ItemKind::Conversion || item.low != 0) return 0;
+    const bool alternate = (item.flags & AlternateFlag) != 0;
+    if (item.conversion == u's') return EpochBit;
+    if (item.conversion == u'z' || item.conversion == u'Z') return OffsetBit;
+    if (const NumericConversion* numeric = FindNumericConversion(item.conversion)) return FieldBit(numeric->field);
+    if (const CompositeConversion* composite = FindCompositeConversion(item.conversion)) {
+        uint64_t bits = 0;
+        for (const Piece& piece : alternate ? composite->alternatePieces : composite->pieces) {
+            if (piece.field != Field::None) bits |= FieldBit(piece.field);
+        }
+        return bits;
+    }
+    const int picture = PictureIndex(item.conversion, alternate);
+    if (picture >= 0) {
+        const char16_t* text = names.pictures[picture];
+        if (text[0] == 0 || depth >= MaxPictureDepth) return UnknownBit;
+        return WhatItemsHold(nullptr, text, names, depth + 1);
+    }
+    switch (item.conversion) {
+        case u'a': case u'A': return FieldBit(Field::Weekday);
+        case u'b': case u'h': case u'B': return FieldBit(Field::Month);
+        case u'p': case u'P': return FieldBit(Field::Designator);
+        default: return 0;
+    }
+}
+
+// The same for all the items of a prepared format, or of a format string.
+uint64_t WhatItemsHold(const PreparedFormat* prepared, const char16_t* text, const ReadingNames& names, int depth) {
+    uint64_t bits = 0;
+    if (prepared != nullptr) {
+        for (size_t i = 0; i < prepared->count; ++i) bits |= WhatItemHolds(prepared->items[i], names, depth);
+        return bits;
+    }
+    FormatItem item;
+    for (const char16_t* scan = text; *scan != 0;) {
+        scan = NextFormatItem(text, scan, Dialect::Extended, item);
+        bits |= WhatItemHolds(item, names, depth);
+    }
+    return bits;
+}
+
+}  // namespace
+
+uint32_t WritingDependsOn(const PreparedFormat& format, const ReadingNames& names) {
+    return (WhatItemsHold(&format, format.text, names, 0) & (EpochBit | OffsetBit | UnknownBit)) != 0 ? DependsOnZone
+                                                                                                       : 0;
+}
+
+uint32_t ReadingDependsOn(const PreparedFormat& format, const ReadingNames& names) {
+    const uint64_t bits = WhatItemsHold(&format, format.text, names, 0);
+    uint32_t depends = 0;
+    if ((bits & (EpochBit | OffsetBit)) == 0 || (bits & UnknownBit) != 0) depends |= DependsOnZone;
+    // A year, a day number or seconds since 1970 give the date; an ISO year does
+    // when no month, day or day of the year asks for the calendar year.
+    constexpr uint64_t Years = FieldBit(Field::Year) | FieldBit(Field::YearOfCentury) | FieldBit(Field::Century) |
+                               FieldBit(Field::CenturyFromOne) | FieldBit(Field::DayNumber) | EpochBit;
+    constexpr uint64_t IsoYears = FieldBit(Field::IsoYear) | FieldBit(Field::IsoYearOfCentury);
+    constexpr uint64_t CalendarDays = FieldBit(Field::Month) | FieldBit(Field::Day) | FieldBit(Field::DayOfYear) |
+                                      FieldBit(Field::SundayWeek) | FieldBit(Field::MondayWeek);
+    const bool dated = (bits & Years) != 0 || ((bits & IsoYears) != 0 && (bits & CalendarDays) == 0);
+    if (!dated || (bits & UnknownBit) != 0) depends |= DependsOnReference;
+    return depends;
+}
+
 bool TellsMore(const ArgumentError& attempt, const ArgumentError& kept, const char16_t* text) {
     // The furthest reading tells most; a caret outside the text (a format's
     // fault) tells least.
@@ -1288,7 +1365,7 @@ bool TellsMore(const ArgumentError& attempt, const ArgumentError& kept, const ch
     return inText && (!keptInText || attempt.caret > kept.caret);
 }
 
-int32_t ReadEpochInstant(const char16_t* text, int64_t& seconds, uint16_t& millisecond, ArgumentError& error) {
+int32_t ReadEpochInstant(const char16_t* text, int64_t& seconds, uint32_t& nanosecond, ArgumentError& error) {
     const char16_t* p = SkipWhiteSpace(text);
     if (*p != u'@') return NoEpochSeconds;
     ++p;
@@ -1333,19 +1410,19 @@ int32_t ReadEpochInstant(const char16_t* text, int64_t& seconds, uint16_t& milli
         return ArgumentFailed;
     }
     seconds = instant;
-    millisecond = uint16_t(nanoseconds / 1000000);
+    nanosecond = uint32_t(nanoseconds);
     return 0;
 }
 
 int32_t ReadEpochSeconds(const char16_t* text, ReadMoment& moment, ArgumentError& error) {
     int64_t seconds = 0;
-    uint16_t millisecond = 0;
-    const int32_t status = ReadEpochInstant(text, seconds, millisecond, error);
+    uint32_t nanosecond = 0;
+    const int32_t status = ReadEpochInstant(text, seconds, nanosecond, error);
     if (status != 0) return status;
     DateTimeValue value{};
     DateTimeFromSeconds(seconds, value);
-    value.millisecond = millisecond;
-    moment = ReadMoment{value, 1, seconds};
+    value.millisecond = uint16_t(nanosecond / 1000000);
+    moment = ReadMoment{value, 1, seconds, nanosecond};
     return 0;
 }
 

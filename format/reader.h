@@ -97,9 +97,25 @@ struct FoundTimestamp {
 // valid moment; at one place the first format of the list that reads wins. A
 // match neither begins nor ends inside a run of digits or of letters, so that
 // %s does not match the middle of a longer number, and a text that reads but
-// names no moment (30 February) is passed over. False when there is none.
+// names no moment (30 February) is passed over. The search begins at unit
+// `from`. False when there is none.
 bool FindTimestamp(const char16_t* text, const PreparedFormat* formats, size_t count, const ReadingNames& names,
-                   const ClockReading& clock, FoundTimestamp& found);
+                   const ClockReading& clock, FoundTimestamp& found, size_t from = 0);
+
+// What writing or reading with a format depends on besides the value or the
+// text: the zone (a conversion that writes or reads an offset, a zone or seconds
+// since 1970, or a locale's picture that may hold one), and, for reading, the
+// reference moment, from which a text without a year takes its date.
+constexpr uint32_t DependsOnZone = 1;
+constexpr uint32_t DependsOnReference = 2;
+
+// Writing with `format` depends on the zone when it writes the zone or seconds
+// since 1970; `names` holds the locale's pictures.
+uint32_t WritingDependsOn(const PreparedFormat& format, const ReadingNames& names);
+
+// Reading with `format` depends on the zone when a text it reads carries no
+// offset and no seconds since 1970, and on the reference when it gives no year.
+uint32_t ReadingDependsOn(const PreparedFormat& format, const ReadingNames& names);
 
 // Whether `attempt`, the error of one input format reading `text`, tells more
 // than `kept`, the error kept from the formats before it: the rule by which
@@ -112,13 +128,14 @@ constexpr int32_t NoEpochSeconds = 1;
 
 // Reads "@SECONDS" as date reads it: '@', an optional sign, decimal digits and an
 // optional fraction after '.' or ',', white space around it allowed. The moment
-// is UTC, its millisecond cut from the fraction. Returns 0, NoEpochSeconds when
+// is UTC, to the nanosecond of the fraction. Returns 0, NoEpochSeconds when
 // the text does not begin with '@' (after white space), or ArgumentFailed with
 // the error described (a moment outside the years 1601 to 9999 among them).
 int32_t ReadEpochSeconds(const char16_t* text, ReadMoment& moment, ArgumentError& error);
 
 // The same, for a front end that writes the instant in a zone of its own: the
-// seconds since 1970 and the millisecond, without the UTC date and time.
-int32_t ReadEpochInstant(const char16_t* text, int64_t& seconds, uint16_t& millisecond, ArgumentError& error);
+// seconds since 1970 and the nanosecond of the second, without the UTC date and
+// time.
+int32_t ReadEpochInstant(const char16_t* text, int64_t& seconds, uint32_t& nanosecond, ArgumentError& error);
 
 }  // namespace horalux

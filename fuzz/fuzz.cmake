@@ -23,9 +23,12 @@ target_include_directories(fuzz_zone PRIVATE include ${PROJECT_SOURCE_DIR})
 target_compile_options(fuzz_zone PRIVATE -fsanitize=fuzzer ${HORALUX_FUZZ_SANITIZERS})
 target_link_options(fuzz_zone PRIVATE -fsanitize=fuzzer,address,undefined)
 
-# The C interface in contexts of real zones, over the C library's platform.
-add_executable(fuzz_library fuzz/library_fuzzer.cpp)
-target_link_libraries(fuzz_library PRIVATE horalux_library_objects horalux_core horalux_platform_native
-                                           horalux_zone_native)
-target_compile_options(fuzz_library PRIVATE -fsanitize=fuzzer ${HORALUX_FUZZ_SANITIZERS})
-target_link_options(fuzz_library PRIVATE -fsanitize=fuzzer,address,undefined)
+# The C interface in contexts of real zones, over the C library's platform: its
+# calls, and its writers and readers made once.
+foreach(name library prepared)
+  add_executable(fuzz_${name} fuzz/${name}_fuzzer.cpp)
+  target_link_libraries(fuzz_${name} PRIVATE horalux_library_objects horalux_core horalux_platform_native
+                                              horalux_zone_native)
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${HORALUX_FUZZ_SANITIZERS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+endforeach()

@@ -1,6 +1,8 @@
 // Fuzz target for input formats: CheckInputFormat on a format, ReadWithFormat of
 // a text with it, each in an allocation of exactly its units and NUL, and
-// ReadEpochSeconds on the text.
+// ReadEpochSeconds on the text. The format read once into items must read as
+// the format string does, write as it does in both dialects, and find in the
+// text only what it reads there.
 //
 // Input: one header unit, the shape of the test platform (fuzz_input.h); then the
 // format, UTF-16LE, up to the first NUL unit; then the text.
@@ -8,8 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "calendar/calendar.h"
+#include "format/engine.h"
+#include "format/items.h"
 #include "format/reader.h"
 #include "fuzz/fuzz_input.h"
 #include "horalux/text.h"
@@ -78,6 +84,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         if (read != horalux::ArgumentFailed) Fail("an unknown result");
         CheckError(error, text.get(), format.get());
+    }
+
+    // The same format read once: the same reading, or the same error at the
+    // same place.
+    std::vector<horalux::FormatItem> items(horalux::CountFormatItems(format.get(), horalux::Dialect::Extended));
+    horalux::PrepareFormatItems(format.get(), horalux::Dialect::Extended, items.data(), items.size());
+    const horalux::PreparedFormat prepared{format.get(), items.data(), items.size()};
+    horalux::ReadMoment once{};
+    horalux::ArgumentError onceError{};
+    const int32_t readOnce = horalux::ReadWithFormat(text.get(), prepared, names, clock, once, onceError);
+    if (readOnce != read) Fail("a prepared format reads otherwise");
+    if (read == 0 && (once.seconds != moment.seconds || once.nanosecond != moment.nanosecond || once.utc != moment.utc)) {
+        Fail("a prepared format reads another moment");
+    }
+    if (read != 0 && (onceError.message != error.message || onceError.caret != error.caret)) {
+        Fail("a prepared format fails otherwise");
+    }
+    horalux::FoundTimestamp found{};
+    if (horalux::FindTimestamp(text.get(), &prepared, 1, names, clock, found)) {
+        if (found.start >= found.end || found.end > horalux::TextLength(text.get())) Fail("a match outside the text");
+        if (!Valid(found.moment.value)) Fail("an invalid moment found");
+    }
+
+    // Written with the format string and with its items, in both dialects.
+    static char16_t written[horalux::ResultCapacity];
+    static char16_t writtenOnce[horalux::ResultCapacity];
+    const DateTimeValue value = read == 0 ? moment.value : clock.local;
+    for (horalux::Dialect dialect : {horalux::Dialect::Plugin, horalux::Dialect::Extended}) {
+        std::vector<horalux::FormatItem> writing(horalux::CountFormatItems(format.get(), dialect));
+        horalux::PrepareFormatItems(format.get(), dialect, writing.data(), writing.size());
+        const horalux::WritingRules rules{horalux::EscapedPercent::Twice, nullptr, nullptr, dialect};
+        bool cut = false;
+        bool cutOnce = false;
+        const int64_t n = horalux::FormatDateTime(written, format.get(), value, 123456789, 1, rules, &cut);
+        const int64_t m = horalux::WriteFormatItems(writtenOnce, format.get(), writing.data(), writing.size(), value,
+                                                    123456789, 1, rules, &cutOnce);
+        if (n != m || cut != cutOnce || std::char_traits<char16_t>::compare(written, writtenOnce, size_t(n)) != 0) {
+            Fail("a prepared format writes otherwise");
+        }
     }
 
     const int32_t epoch = horalux::ReadEpochSeconds(text.get(), moment, error);

@@ -110,6 +110,13 @@ horalux_status FailRange(horalux_error* error, const char16_t* what, int64_t low
     return Fail(error, HORALUX_BAD_MOMENT, message.text);
 }
 
+// The same for an argument of a call that is none of the moment's fields.
+horalux_status FailArgumentRange(horalux_error* error, const char16_t* what, int64_t low, int64_t high, int64_t value) {
+    MessageText message;
+    message << what << u" must be " << low << u" - " << high << u": " << value;
+    return Fail(error, HORALUX_BAD_ARGUMENT, message.text);
+}
+
 // "WHAT is missing", for a text given as a null pointer.
 bool Missing(const char16_t* what, horalux_error* error) {
     MessageText message;
@@ -156,48 +163,50 @@ struct Utf8 {
         return bytes;
     }
 
-    // Hands the result over whole, or says how many bytes it needs. Into a
-    // buffer with room for three bytes a unit the text is encoded at once;
-    // into a smaller one only once its length is known to fit.
-    static horalux_status Give(const char16_t* units, size_t count, char* result, size_t capacity, size_t* length,
-                               horalux_error* error) {
-        const char16_t* p = units;
-        if (result != nullptr && capacity > 3 * count) {
-            const size_t bytes = EncodeUtf8Text(p, units + count, units + count, result);
-            result[bytes] = 0;
-            if (length != nullptr) *length = bytes;
-            return HORALUX_OK;
-        }
-        size_t bytes = 0;
+    // The bytes of `count` units in UTF-8; a lone half is written as U+FFFD.
+    static size_t Bytes(const char16_t* units, size_t count) {
+        size_t bytes = count;
         for (size_t i = 0; i < count; ++i) {
             const char16_t u = units[i];
-            if (u < 0x80) {
+            if (u < 0x80) continue;
+            if (u < 0x800) {
                 bytes += 1;
-            } else if (u < 0x800) {
-                bytes += 2;
-            } else if (u >= 0xD800 && u < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-                bytes += 4;
+            } else if (SurrogateClass(u) == 1 && i + 1 < count && SurrogateClass(units[i + 1]) == 2) {
+                bytes += 2;  // four bytes for the pair's two units
                 ++i;
             } else {
-                bytes += 3;  // a lone half is written as U+FFFD
+                bytes += 2;
             }
         }
-        if (result == nullptr || capacity < bytes + 1) return TooSmall(bytes + 1, u"bytes", error, capacity);
-        char* out = result;
-        while (p < units + count) {
-            // A character at a time, each into the exact room counted above.
-            const char16_t* const next = p + ((p[0] >= 0xD800 && p[0] < 0xDC00 && p + 1 < units + count) ? 2 : 1);
-            char encoded[8];
-            const size_t n = EncodeUtf8Text(p, next, units + count, encoded);
-            std::memcpy(out, encoded, n);
-            out += n;
-        }
+        return bytes;
+    }
+
+    // Hands the result over whole, or says how many bytes it needs: its length
+    // is counted first, then it is encoded at once, whatever room the buffer has.
+    static horalux_status Give(const char16_t* units, size_t count, char* result, size_t capacity, size_t* length,
+                               horalux_error* error) {
+        const size_t bytes = Bytes(units, count);
+        if (result == nullptr || capacity < bytes + 1) return TooSmall(bytes, u"bytes", error, capacity, length);
+        const char16_t* p = units;
+        EncodeUtf8Text(p, units + count, units + count, result);
         result[bytes] = 0;
         if (length != nullptr) *length = bytes;
         return HORALUX_OK;
     }
 
-    static horalux_status TooSmall(size_t needed, const char16_t* unitName, horalux_error* error, size_t capacity);
+    // The same into the part of a column's buffer from `at` on, without a
+    // terminator: false, with nothing written, when it does not fit.
+    static bool Put(const char16_t* units, size_t count, char* data, size_t capacity, size_t& at) {
+        const size_t bytes = Bytes(units, count);
+        if (capacity - at < bytes) return false;
+        const char16_t* p = units;
+        EncodeUtf8Text(p, units + count, units + count, data + at);
+        at += bytes;
+        return true;
+    }
+
+    static horalux_status TooSmall(size_t length, const char16_t* unitName, horalux_error* error, size_t capacity,
+                                   size_t* lengthOut);
 };
 
 struct Utf16 {
@@ -225,16 +234,27 @@ struct Utf16 {
 
     static horalux_status Give(const char16_t* units, size_t count, uint16_t* result, size_t capacity,
                                size_t* length, horalux_error* error) {
-        if (result == nullptr || capacity < count + 1) return Utf8::TooSmall(count + 1, u"units", error, capacity);
+        if (result == nullptr || capacity < count + 1) return Utf8::TooSmall(count, u"units", error, capacity, length);
         std::memcpy(result, units, count * sizeof(uint16_t));
         result[count] = 0;
         if (length != nullptr) *length = count;
         return HORALUX_OK;
     }
+
+    static bool Put(const char16_t* units, size_t count, uint16_t* data, size_t capacity, size_t& at) {
+        if (capacity - at < count) return false;
+        std::memcpy(data + at, units, count * sizeof(uint16_t));
+        at += count;
+        return true;
+    }
 };
 
-// "the result needs N bytes, its terminator included; the buffer has M".
-horalux_status Utf8::TooSmall(size_t needed, const char16_t* unitName, horalux_error* error, size_t capacity) {
+// "the result needs N bytes, its terminator included; the buffer has M". The
+// length of the whole result, as snprintf gives it, goes to `lengthOut`.
+horalux_status Utf8::TooSmall(size_t length, const char16_t* unitName, horalux_error* error, size_t capacity,
+                              size_t* lengthOut) {
+    if (lengthOut != nullptr) *lengthOut = length;
+    const size_t needed = length + 1;
     if (error == nullptr) return HORALUX_BUFFER_TOO_SMALL;
     MessageText message;
     message << u"the result needs " << int64_t(needed) << u" " << unitName
@@ -295,43 +315,110 @@ const Now* NowFor(const horalux_context& context, const char16_t* text, Now& now
 
 const ClockReading* ClockOf(const Now* now) { return now != nullptr ? &now->clock : nullptr; }
 
-// Writes `value` through `format` with `zone` in force, or in UTC.
-template <typename Face>
-horalux_status WriteInZone(const horalux_context& context, const DateTimeValue& value, int32_t utc,
-                           const platform::ZoneInForce* zone, const char16_t* format, typename Face::Unit* result,
-                           size_t capacity, size_t* length, horalux_error* error) {
-    char16_t written[ResultCapacity];
+// A format to write with: its text and, once read into a writer, its items
+// (none: read as it comes); and whether anything it writes depends on the zone.
+struct Source {
+    const char16_t* text;
+    const FormatItem* items;
+    size_t count;
+    bool zoneFree;
+};
+
+// A format text of a call, read as it comes; what it depends on is told item
+// by item, as a writer's items are. A local time read from a text (`fromText`)
+// is refused where the zone skips it whatever the format, as date refuses it.
+Source SourceOf(const horalux_context& context, const char16_t* text, bool fromText = false) {
+    bool zoneFree = !fromText;
+    FormatItem item;
+    for (const char16_t* scan = text; *scan != 0 && zoneFree;) {
+        scan = NextFormatItem(text, scan, Dialect::Extended, item);
+        zoneFree = WritingDependsOn(PreparedFormat{text, &item, 1}, context.names) == 0;
+    }
+    return Source{text, nullptr, 0, zoneFree};
+}
+
+// A zone for a value whose format writes nothing of the zone: never shown.
+constexpr platform::ZoneInForce NoZone{platform::ZoneUnknown, 0, u""};
+
+// Writes `value` (and its `nanosecond`) with `zone` in force, or in UTC, into
+// `written`; false with the error set when the result is too long.
+bool WriteToUnits(const horalux_context& context, const Source& source, const DateTimeValue& value,
+                  uint32_t nanosecond, int32_t utc, const platform::ZoneInForce* zone,
+                  char16_t (&written)[ResultCapacity], size_t& count, horalux_error* error) {
     bool cut = false;
-    const int64_t count = FormatDateTime(written, format, value, utc,
-                                         WritingRules{EscapedPercent::Once, zone, context.locale}, &cut);
+    const WritingRules rules{EscapedPercent::Once, zone, context.locale, Dialect::Extended};
+    const int64_t n = source.items != nullptr
+                          ? WriteFormatItems(written, source.text, source.items, source.count, value, nanosecond, utc,
+                                             rules, &cut)
+                          : FormatDateTime(written, source.text, value, nanosecond, utc, rules, &cut);
     if (cut) {
         char16_t message[MessageCapacity];
         WriteTooLongText(u"the result", message);
-        return Fail(error, HORALUX_RESULT_TOO_LONG, message);
+        Fail(error, HORALUX_RESULT_TOO_LONG, message);
+        return false;
     }
-    return Face::Give(written, size_t(count), result, capacity, length, error);
+    count = size_t(n);
+    return true;
+}
+
+template <typename Face>
+horalux_status WriteInZone(const horalux_context& context, const Source& source, const DateTimeValue& value,
+                           uint32_t nanosecond, int32_t utc, const platform::ZoneInForce* zone,
+                           typename Face::Unit* result, size_t capacity, size_t* length, horalux_error* error) {
+    char16_t written[ResultCapacity];
+    size_t count = 0;
+    if (!WriteToUnits(context, source, value, nanosecond, utc, zone, written, count, error)) {
+        return HORALUX_RESULT_TOO_LONG;
+    }
+    return Face::Give(written, count, result, capacity, length, error);
+}
+
+template <typename Face>
+horalux_status FailSkipped(const DateTimeValue& value, horalux_error* error) {
+    const ArgumentError fault{
+        0, Message::SkippedLocalTime, {value.year, value.month, value.day, value.hour, value.minute}, nullptr, nullptr};
+    return FailReading<Face>(error, HORALUX_SKIPPED_TIME, fault, {});
+}
+
+// The zone in force at a local value, the occurrence of a repeated one chosen
+// as `occurrence` says; nullptr with the error set for a time the zone skips. A
+// format that writes nothing of the zone needs none, and refuses no time.
+template <typename Face>
+const platform::ZoneInForce* ZoneAtLocalValue(const horalux_context& context, const Source& source,
+                                              const DateTimeValue& value, int32_t occurrence, const Now* now,
+                                              platform::ZoneInForce& found, horalux_error* error) {
+    if (source.zoneFree) return &NoZone;
+    // Now is found from the instant itself, which also tells the two
+    // occurrences of a repeated hour apart.
+    if (occurrence == HORALUX_AS_DATE && now != nullptr && SameMoment(value, now->clock.local)) return &now->zone;
+    const platform::ZoneInForce* zone = nullptr;
+    if (occurrence == HORALUX_AS_DATE) {
+        zone = platform::FindZoneAtLocalTime(context.zone, value, found);
+    } else {
+        platform::LocalTimeOccurrences occurrences;
+        platform::FindLocalTimeOccurrences(context.zone, value, occurrences);
+        if (occurrences.count > 0) {
+            found = occurrences.zones[occurrence == HORALUX_SECOND ? 1 : 0];
+            zone = &found;
+        }
+    }
+    if (zone == nullptr) FailSkipped<Face>(value, error);
+    return zone;
 }
 
 // A local value is written with the zone in force at it; `now`, when given,
 // tells the zone of the moment now from the instant itself.
 template <typename Face>
-horalux_status WriteValue(const horalux_context& context, const DateTimeValue& value, int32_t utc, const Now* now,
-                          const char16_t* format, typename Face::Unit* result, size_t capacity, size_t* length,
-                          horalux_error* error) {
+horalux_status WriteValue(const horalux_context& context, const Source& source, const DateTimeValue& value,
+                          uint32_t nanosecond, int32_t utc, int32_t occurrence, const Now* now,
+                          typename Face::Unit* result, size_t capacity, size_t* length, horalux_error* error) {
     platform::ZoneInForce found;
     const platform::ZoneInForce* zone = nullptr;
     if (utc == 0) {
-        zone = now != nullptr && SameMoment(value, now->clock.local) ? &now->zone
-                                                                     : platform::FindZoneAtLocalTime(context.zone,
-                                                                                                     value, found);
-        if (zone == nullptr) {
-            const ArgumentError fault{
-                0, Message::SkippedLocalTime, {value.year, value.month, value.day, value.hour, value.minute},
-                nullptr, nullptr};
-            return FailReading<Face>(error, HORALUX_SKIPPED_TIME, fault, {});
-        }
+        zone = ZoneAtLocalValue<Face>(context, source, value, occurrence, now, found, error);
+        if (zone == nullptr) return HORALUX_SKIPPED_TIME;
     }
-    return WriteInZone<Face>(context, value, utc, zone, format, result, capacity, length, error);
+    return WriteInZone<Face>(context, source, value, nanosecond, utc, zone, result, capacity, length, error);
 }
 
 horalux_status FailDateRange(horalux_error* error) {
@@ -341,18 +428,26 @@ horalux_status FailDateRange(horalux_error* error) {
 }
 
 template <typename Face>
-horalux_status WriteInstant(const horalux_context& context, int64_t seconds, uint16_t millisecond,
-                            const char16_t* format, typename Face::Unit* result, size_t capacity, size_t* length,
+horalux_status WriteInstant(const horalux_context& context, const Source& source, int64_t seconds,
+                            uint32_t nanosecond, typename Face::Unit* result, size_t capacity, size_t* length,
                             horalux_error* error) {
     DateTimeValue local;
     platform::ZoneInForce zone;
-    if (!platform::FindLocalTimeAt(context.zone, seconds, millisecond, local, zone)) return FailDateRange(error);
-    return WriteInZone<Face>(context, local, 0, &zone, format, result, capacity, length, error);
+    if (!platform::FindLocalTimeAt(context.zone, seconds, uint16_t(nanosecond / 1000000), local, zone)) {
+        return FailDateRange(error);
+    }
+    return WriteInZone<Face>(context, source, local, nanosecond, 0, &zone, result, capacity, length, error);
 }
 
 bool Usable(const horalux_context* context, horalux_error* error) {
     if (context != nullptr) return true;
     Fail(error, HORALUX_BAD_ARGUMENT, u"the context is missing");
+    return false;
+}
+
+bool UsableNanoseconds(int32_t nanoseconds, horalux_error* error) {
+    if (nanoseconds >= 0 && nanoseconds <= 999999999) return true;
+    FailRange(error, u"Nanoseconds", 0, 999999999, nanoseconds);
     return false;
 }
 
@@ -362,11 +457,12 @@ horalux_status WriteInstantCall(const horalux_context* context, int64_t seconds,
                                 size_t* length, horalux_error* error) {
     ClearError(error);
     if (!Usable(context, error)) return HORALUX_BAD_ARGUMENT;
-    if (nanoseconds < 0 || nanoseconds > 999999999) return FailRange(error, u"Nanoseconds", 0, 999999999, nanoseconds);
+    if (!UsableNanoseconds(nanoseconds, error)) return HORALUX_BAD_MOMENT;
     char16_t format[TextCapacity];
     const char16_t* f = nullptr;
     if (!Face::Take(formatText, format, f, u"the format", error)) return HORALUX_BAD_ARGUMENT;
-    return WriteInstant<Face>(*context, seconds, uint16_t(nanoseconds / 1000000), f, result, capacity, length, error);
+    return WriteInstant<Face>(*context, SourceOf(*context, f), seconds, uint32_t(nanoseconds), result, capacity,
+                              length, error);
 }
 
 // The fields of a moment as a value of the calendar, or the error of the first
@@ -390,6 +486,26 @@ horalux_status TakeFields(const horalux_fields& fields, DateTimeValue& value, ho
     return HORALUX_OK;
 }
 
+bool UsableOccurrence(int32_t occurrence, horalux_error* error) {
+    if (occurrence >= HORALUX_AS_DATE && occurrence <= HORALUX_SECOND) return true;
+    FailArgumentRange(error, u"The occurrence", HORALUX_AS_DATE, HORALUX_SECOND, occurrence);
+    return false;
+}
+
+template <typename Face>
+horalux_status WriteFields(const horalux_context& context, const Source& source, const horalux_fields* fields,
+                           int32_t occurrence, typename Face::Unit* result, size_t capacity, size_t* length,
+                           horalux_error* error) {
+    if (fields == nullptr) return Fail(error, HORALUX_BAD_ARGUMENT, u"the fields are missing");
+    if (!UsableOccurrence(occurrence, error)) return HORALUX_BAD_ARGUMENT;
+    DateTimeValue value;
+    const horalux_status status = TakeFields(*fields, value, error);
+    if (status != HORALUX_OK) return status;
+    const int32_t utc = fields->utc != 0 ? 1 : 0;
+    return WriteValue<Face>(context, source, value, uint32_t(fields->nanosecond), utc, occurrence, nullptr, result,
+                            capacity, length, error);
+}
+
 template <typename Face>
 horalux_status WriteFieldsCall(const horalux_context* context, const horalux_fields* fields,
                                const typename Face::Unit* formatText, typename Face::Unit* result, size_t capacity,
@@ -397,14 +513,11 @@ horalux_status WriteFieldsCall(const horalux_context* context, const horalux_fie
     ClearError(error);
     if (!Usable(context, error)) return HORALUX_BAD_ARGUMENT;
     if (fields == nullptr) return Fail(error, HORALUX_BAD_ARGUMENT, u"the fields are missing");
-    DateTimeValue value;
-    const horalux_status status = TakeFields(*fields, value, error);
-    if (status != HORALUX_OK) return status;
     char16_t format[TextCapacity];
     const char16_t* f = nullptr;
     if (!Face::Take(formatText, format, f, u"the format", error)) return HORALUX_BAD_ARGUMENT;
-    const int32_t utc = fields->utc != 0 ? 1 : 0;
-    return WriteValue<Face>(*context, value, utc, nullptr, f, result, capacity, length, error);
+    return WriteFields<Face>(*context, SourceOf(*context, f), fields, HORALUX_AS_DATE, result, capacity, length,
+                             error);
 }
 
 // Reads a date-time text as the tool's -d reads it without input formats:
@@ -413,14 +526,14 @@ horalux_status WriteFieldsCall(const horalux_context* context, const horalux_fie
 struct TextMoment {
     bool instant;
     int64_t seconds;
-    uint16_t millisecond;
+    uint32_t nanosecond;
     DateTimeValue value;
     int32_t utc;
 };
 
 int32_t ReadText(const char16_t* text, const Now* now, TextMoment& moment, ArgumentError& fault) {
     moment = TextMoment{};
-    int32_t code = ReadEpochInstant(text, moment.seconds, moment.millisecond, fault);
+    int32_t code = ReadEpochInstant(text, moment.seconds, moment.nanosecond, fault);
     if (code == 0) {
         moment.instant = true;
         return 0;
@@ -449,12 +562,17 @@ horalux_status WriteTextCall(const horalux_context* context, const typename Face
     if (ReadText(t, now, moment, fault) != 0) {
         return FailReading<Face>(error, HORALUX_BAD_TEXT, fault, {Echo{t, HORALUX_AT_TEXT, 0}});
     }
+    const Source source = SourceOf(*context, f, true);
     if (moment.instant) {
-        return WriteInstant<Face>(*context, moment.seconds, moment.millisecond, f, result, capacity, length, error);
+        return WriteInstant<Face>(*context, source, moment.seconds, moment.nanosecond, result, capacity, length,
+                                  error);
     }
-    return WriteValue<Face>(*context, moment.value, moment.utc, now, f, result, capacity, length, error);
+    return WriteValue<Face>(*context, source, moment.value, uint32_t(moment.value.millisecond) * 1000000u, moment.utc,
+                            HORALUX_AS_DATE, now, result, capacity, length, error);
 }
 
+// @HORALUX[argument] as the plug-in writes it, in its language, but with the
+// zone in force at the value.
 template <typename Face>
 horalux_status CallCall(const horalux_context* context, const typename Face::Unit* argumentText,
                         typename Face::Unit* result, size_t capacity, size_t* length, horalux_error* error) {
@@ -472,17 +590,36 @@ horalux_status CallCall(const horalux_context* context, const typename Face::Uni
     if (ReadArgumentText(a, value, utc, format, fault, ClockOf(now)) != 0) {
         return FailReading<Face>(error, HORALUX_BAD_TEXT, fault, {Echo{a, HORALUX_AT_TEXT, 0}});
     }
-    return WriteValue<Face>(*context, value, utc, now, format, result, capacity, length, error);
+    platform::ZoneInForce found;
+    const platform::ZoneInForce* zone = nullptr;
+    if (utc == 0) {
+        zone = now != nullptr && SameMoment(value, now->clock.local) ? &now->zone
+                                                                     : platform::FindZoneAtLocalTime(context->zone,
+                                                                                                     value, found);
+        if (zone == nullptr) return FailSkipped<Face>(value, error);
+    }
+    char16_t written[ResultCapacity];
+    bool cut = false;
+    const int64_t count = FormatDateTime(written, format, value, utc,
+                                         WritingRules{EscapedPercent::Once, zone, context->locale}, &cut);
+    if (cut) {
+        char16_t message[MessageCapacity];
+        WriteTooLongText(u"the result", message);
+        return Fail(error, HORALUX_RESULT_TOO_LONG, message);
+    }
+    return Face::Give(written, size_t(count), result, capacity, length, error);
 }
 
 // The moment of an instant, with its local time and offset in the context's zone.
-horalux_status GiveInstant(const horalux_context& context, int64_t seconds, uint16_t millisecond,
+horalux_status GiveInstant(const horalux_context& context, int64_t seconds, uint32_t nanosecond,
                            horalux_moment& moment, horalux_error* error) {
     DateTimeValue local;
     platform::ZoneInForce zone;
-    if (!platform::FindLocalTimeAt(context.zone, seconds, millisecond, local, zone)) return FailDateRange(error);
+    if (!platform::FindLocalTimeAt(context.zone, seconds, uint16_t(nanosecond / 1000000), local, zone)) {
+        return FailDateRange(error);
+    }
     moment.seconds = seconds;
-    moment.nanoseconds = int32_t(millisecond) * 1000000;
+    moment.nanoseconds = int32_t(nanosecond);
     moment.offset = -zone.biasSeconds;
     moment.local = horalux_fields{local.year,   local.month,  local.day,           local.hour,
                                   local.minute, local.second, moment.nanoseconds, 0};
@@ -492,25 +629,27 @@ horalux_status GiveInstant(const horalux_context& context, int64_t seconds, uint
 // The moment of a value read: a UTC one is an instant; a local one is taken in
 // the context's zone, where it must not be skipped.
 template <typename Face>
-horalux_status GiveValue(const horalux_context& context, const DateTimeValue& value, int32_t utc, const Now* now,
-                         horalux_moment& moment, horalux_error* error) {
-    if (utc != 0) return GiveInstant(context, SecondsOfDateTime(value), value.millisecond, moment, error);
+horalux_status GiveValue(const horalux_context& context, const DateTimeValue& value, uint32_t nanosecond,
+                         int32_t utc, const Now* now, horalux_moment& moment, horalux_error* error) {
+    if (utc != 0) return GiveInstant(context, SecondsOfDateTime(value), nanosecond, moment, error);
     platform::ZoneInForce found;
     const platform::ZoneInForce* zone = now != nullptr && SameMoment(value, now->clock.local)
                                             ? &now->zone
                                             : platform::FindZoneAtLocalTime(context.zone, value, found);
-    if (zone == nullptr) {
-        const ArgumentError fault{
-            0, Message::SkippedLocalTime, {value.year, value.month, value.day, value.hour, value.minute}, nullptr,
-            nullptr};
-        return FailReading<Face>(error, HORALUX_SKIPPED_TIME, fault, {});
-    }
+    if (zone == nullptr) return FailSkipped<Face>(value, error);
     moment.seconds = SecondsOfDateTime(value) + zone->biasSeconds;
-    moment.nanoseconds = int32_t(value.millisecond) * 1000000;
+    moment.nanoseconds = int32_t(nanosecond);
     moment.offset = -zone->biasSeconds;
     moment.local = horalux_fields{value.year,   value.month,  value.day,          value.hour,
                                   value.minute, value.second, moment.nanoseconds, 0};
     return HORALUX_OK;
+}
+
+template <typename Face>
+horalux_status GiveRead(const horalux_context& context, const ReadMoment& read, const Now* now,
+                        horalux_moment& moment, horalux_error* error) {
+    if (read.utc != 0) return GiveInstant(context, read.seconds, read.nanosecond, moment, error);
+    return GiveValue<Face>(context, read.value, read.nanosecond, 0, now, moment, error);
 }
 
 template <typename Face>
@@ -534,8 +673,11 @@ horalux_status ReadCall(const horalux_context* context, const typename Face::Uni
         if (ReadText(t, now, read, fault) != 0) {
             return FailReading<Face>(error, HORALUX_BAD_TEXT, fault, {Echo{t, HORALUX_AT_TEXT, 0}});
         }
-        if (read.instant) return GiveInstant(*context, read.seconds, read.millisecond, *moment, error);
-        return GiveValue<Face>(*context, read.value, read.utc, now, *moment, error);
+        if (read.instant) {
+            return GiveInstant(*context, read.seconds, read.nanosecond, *moment, error);
+        }
+        return GiveValue<Face>(*context, read.value, uint32_t(read.value.millisecond) * 1000000u, read.utc, now,
+                               *moment, error);
     }
 
     // Each format is checked before any is read with, as the tool checks its -i.
@@ -559,8 +701,7 @@ horalux_status ReadCall(const horalux_context* context, const typename Face::Uni
         ReadMoment read = {};
         ArgumentError attempt;
         if (ReadWithFormat(t, f, context->names, clock.clock, read, attempt) == 0) {
-            if (read.utc != 0) return GiveInstant(*context, read.seconds, read.value.millisecond, *moment, error);
-            return GiveValue<Face>(*context, read.value, 0, now, *moment, error);
+            return GiveRead<Face>(*context, read, now, *moment, error);
         }
         if (i == 0 || TellsMore(attempt, kept, t)) {
             kept = attempt;
@@ -575,6 +716,423 @@ horalux_status ReadCall(const horalux_context* context, const typename Face::Uni
     return HORALUX_BAD_TEXT;
 }
 
+horalux_status FindLocalTimeCall(const horalux_context* context, const horalux_fields* fields,
+                                 horalux_local_time* found, horalux_error* error) {
+    ClearError(error);
+    if (!Usable(context, error)) return HORALUX_BAD_ARGUMENT;
+    if (fields == nullptr || found == nullptr) {
+        return Fail(error, HORALUX_BAD_ARGUMENT, fields == nullptr ? u"the fields are missing" : u"the record is missing");
+    }
+    DateTimeValue value;
+    const horalux_status status = TakeFields(*fields, value, error);
+    if (status != HORALUX_OK) return status;
+    platform::LocalTimeOccurrences occurrences;
+    platform::FindLocalTimeOccurrences(context->zone, value, occurrences);
+    found->occurrences = occurrences.count;
+    found->reserved = 0;
+    found->first_seconds = occurrences.instants[0];
+    found->second_seconds = occurrences.instants[1];
+    found->first_offset = -occurrences.zones[0].biasSeconds;
+    found->second_offset = -occurrences.zones[1].biasSeconds;
+    return HORALUX_OK;
+}
+
+}  // namespace
+}  // namespace horalux
+
+// A format read once, for many values: its items, and the text they point into.
+struct horalux_writer {
+    const horalux_context* context;
+    horalux::Source source;
+    horalux::FormatItem* items;
+    char16_t* text;
+    uint32_t depends;
+};
+
+// Input formats read once and checked: each one's items and text.
+struct horalux_reader {
+    const horalux_context* context;
+    size_t count;
+    horalux::PreparedFormat* formats;
+    horalux::FormatItem* items;
+    char16_t* texts;
+    uint32_t depends;
+};
+
+namespace horalux {
+namespace {
+
+constexpr size_t MaxInputFormats = 4096;
+
+template <typename T>
+T* Allocate(size_t count) {
+    return new (std::nothrow) T[count > 0 ? count : 1];
+}
+
+void FreeWriter(horalux_writer* writer) {
+    if (writer == nullptr) return;
+    delete[] writer->items;
+    delete[] writer->text;
+    delete writer;
+}
+
+void FreeReader(horalux_reader* reader) {
+    if (reader == nullptr) return;
+    delete[] reader->formats;
+    delete[] reader->items;
+    delete[] reader->texts;
+    delete reader;
+}
+
+template <typename Face>
+horalux_writer* PrepareWriter(const horalux_context* context, const typename Face::Unit* formatText,
+                              horalux_error* error) {
+    ClearError(error);
+    if (!Usable(context, error)) return nullptr;
+    char16_t format[TextCapacity];
+    const char16_t* f = nullptr;
+    if (!Face::Take(formatText, format, f, u"the format", error)) return nullptr;
+    const size_t units = TextLength(f);
+    const size_t count = CountFormatItems(f, Dialect::Extended);
+    horalux_writer* writer = new (std::nothrow) horalux_writer{context, {}, nullptr, nullptr, 0};
+    if (writer != nullptr) {
+        writer->items = Allocate<FormatItem>(count);
+        writer->text = Allocate<char16_t>(units + 1);
+    }
+    if (writer == nullptr || writer->items == nullptr || writer->text == nullptr) {
+        FreeWriter(writer);
+        Fail(error, HORALUX_NO_MEMORY, u"no memory for a writer");
+        return nullptr;
+    }
+    std::memcpy(writer->text, f, (units + 1) * sizeof(char16_t));
+    PrepareFormatItems(writer->text, Dialect::Extended, writer->items, count);
+    const PreparedFormat prepared{writer->text, writer->items, count};
+    writer->depends = WritingDependsOn(prepared, context->names);
+    writer->source = Source{writer->text, writer->items, count, (writer->depends & DependsOnZone) == 0};
+    return writer;
+}
+
+bool UsableWriter(const horalux_writer* writer, horalux_error* error) {
+    if (writer != nullptr) return true;
+    Fail(error, HORALUX_BAD_ARGUMENT, u"the writer is missing");
+    return false;
+}
+
+template <typename Face>
+horalux_status WriterInstant(const horalux_writer* writer, int64_t seconds, int32_t nanoseconds,
+                             typename Face::Unit* result, size_t capacity, size_t* length, horalux_error* error) {
+    ClearError(error);
+    if (!UsableWriter(writer, error)) return HORALUX_BAD_ARGUMENT;
+    if (!UsableNanoseconds(nanoseconds, error)) return HORALUX_BAD_MOMENT;
+    return WriteInstant<Face>(*writer->context, writer->source, seconds, uint32_t(nanoseconds), result, capacity,
+                              length, error);
+}
+
+template <typename Face>
+horalux_status WriterFields(const horalux_writer* writer, const horalux_fields* fields, int32_t occurrence,
+                            typename Face::Unit* result, size_t capacity, size_t* length, horalux_error* error) {
+    ClearError(error);
+    if (!UsableWriter(writer, error)) return HORALUX_BAD_ARGUMENT;
+    return WriteFields<Face>(*writer->context, writer->source, fields, occurrence, result, capacity, length, error);
+}
+
+// The seconds and nanoseconds of a value of `unit`, rounded down as NumPy does.
+bool SplitValue(int64_t value, int32_t unit, int64_t& seconds, uint32_t& nanosecond) {
+    int64_t perSecond = 1;
+    switch (unit) {
+        case HORALUX_SECONDS: perSecond = 1; break;
+        case HORALUX_MILLISECONDS: perSecond = 1000; break;
+        case HORALUX_MICROSECONDS: perSecond = 1000000; break;
+        case HORALUX_NANOSECONDS: perSecond = 1000000000; break;
+        default: return false;
+    }
+    seconds = value / perSecond;
+    int64_t rest = value % perSecond;
+    if (rest < 0) {
+        rest += perSecond;
+        seconds -= 1;
+    }
+    nanosecond = uint32_t(rest * (1000000000 / perSecond));
+    return true;
+}
+
+template <typename Face>
+horalux_status WriterInstants(const horalux_writer* writer, const int64_t* values, size_t count, int32_t unit,
+                              typename Face::Unit* data, size_t capacity, int64_t* offsets, size_t* done,
+                              horalux_error* error) {
+    ClearError(error);
+    if (done != nullptr) *done = 0;
+    if (!UsableWriter(writer, error)) return HORALUX_BAD_ARGUMENT;
+    if ((values == nullptr && count > 0) || offsets == nullptr || (data == nullptr && capacity > 0)) {
+        return Fail(error, HORALUX_BAD_ARGUMENT, values == nullptr ? u"the values are missing"
+                                                 : offsets == nullptr ? u"the offsets are missing"
+                                                                      : u"the data are missing");
+    }
+    if (unit != HORALUX_SECONDS && unit != HORALUX_MILLISECONDS && unit != HORALUX_MICROSECONDS &&
+        unit != HORALUX_NANOSECONDS) {
+        MessageText message;
+        message << u"the unit must be 0, 3, 6 or 9: " << int64_t(unit);
+        return Fail(error, HORALUX_BAD_ARGUMENT, message.text);
+    }
+    if (offsets[0] < 0 || uint64_t(offsets[0]) > capacity) {
+        return FailArgumentRange(error, u"The first offset", 0, int64_t(capacity), offsets[0]);
+    }
+    const horalux_context& context = *writer->context;
+    size_t at = size_t(offsets[0]);
+    char16_t written[ResultCapacity];
+    for (size_t i = 0; i < count; ++i) {
+        if (done != nullptr) *done = i;
+        // NumPy's NaT writes nothing.
+        if (values[i] == INT64_MIN) {
+            offsets[i + 1] = int64_t(at);
+            continue;
+        }
+        int64_t seconds = 0;
+        uint32_t nanosecond = 0;
+        SplitValue(values[i], unit, seconds, nanosecond);
+        DateTimeValue local;
+        platform::ZoneInForce zone;
+        if (!platform::FindLocalTimeAt(context.zone, seconds, uint16_t(nanosecond / 1000000), local, zone)) {
+            return FailDateRange(error);
+        }
+        size_t units = 0;
+        if (!WriteToUnits(context, writer->source, local, nanosecond, 0, &zone, written, units, error)) {
+            return HORALUX_RESULT_TOO_LONG;
+        }
+        if (!Face::Put(written, units, data, capacity, at)) {
+            Fail(error, HORALUX_BUFFER_TOO_SMALL, u"the data are full");
+            return HORALUX_BUFFER_TOO_SMALL;
+        }
+        offsets[i + 1] = int64_t(at);
+    }
+    if (done != nullptr) *done = count;
+    return HORALUX_OK;
+}
+
+template <typename Face>
+horalux_reader* PrepareReader(const horalux_context* context, const typename Face::Unit* const* formats, size_t count,
+                              horalux_error* error) {
+    ClearError(error);
+    if (!Usable(context, error)) return nullptr;
+    if (formats == nullptr || count == 0) {
+        Fail(error, HORALUX_BAD_ARGUMENT, u"the input formats are missing");
+        return nullptr;
+    }
+    if (count > MaxInputFormats) {
+        FailArgumentRange(error, u"The number of input formats", 1, MaxInputFormats, int64_t(count));
+        return nullptr;
+    }
+    // Each format is decoded and checked, and counted, before anything is made.
+    char16_t format[TextCapacity];
+    size_t items = 0;
+    size_t units = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t* f = nullptr;
+        ArgumentError fault;
+        if (!Face::Take(formats[i], format, f, u"the input format", error)) return nullptr;
+        if (CheckInputFormat(f, context->names, fault) != 0) {
+            FailReading<Face>(error, HORALUX_BAD_FORMAT, fault, {Echo{f, HORALUX_AT_INPUT_FORMAT, int32_t(i)}});
+            return nullptr;
+        }
+        items += CountFormatItems(f, Dialect::Extended);
+        units += TextLength(f) + 1;
+    }
+    horalux_reader* reader = new (std::nothrow) horalux_reader{context, count, nullptr, nullptr, nullptr, 0};
+    if (reader != nullptr) {
+        reader->formats = Allocate<PreparedFormat>(count);
+        reader->items = Allocate<FormatItem>(items);
+        reader->texts = Allocate<char16_t>(units);
+    }
+    if (reader == nullptr || reader->formats == nullptr || reader->items == nullptr || reader->texts == nullptr) {
+        FreeReader(reader);
+        Fail(error, HORALUX_NO_MEMORY, u"no memory for a reader");
+        return nullptr;
+    }
+    FormatItem* item = reader->items;
+    char16_t* text = reader->texts;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t* f = nullptr;
+        Face::Take(formats[i], format, f, u"the input format", nullptr);
+        const size_t length = TextLength(f);
+        std::memcpy(text, f, (length + 1) * sizeof(char16_t));
+        const size_t n = CountFormatItems(text, Dialect::Extended);
+        PrepareFormatItems(text, Dialect::Extended, item, n);
+        reader->formats[i] = PreparedFormat{text, item, n};
+        reader->depends |= ReadingDependsOn(reader->formats[i], context->names);
+        item += n;
+        text += length + 1;
+    }
+    return reader;
+}
+
+bool UsableReader(const horalux_reader* reader, horalux_error* error) {
+    if (reader != nullptr) return true;
+    Fail(error, HORALUX_BAD_ARGUMENT, u"the reader is missing");
+    return false;
+}
+
+// A date the clock is never read for: the readings that do not depend on the
+// reference take nothing from it.
+constexpr DateTimeValue AnyDate{2000, 1, 6, 1, 0, 0, 0, 0};
+
+// The reference of a reading: the moment given, the clock, or none needed.
+bool TakeReference(const horalux_reader& reader, const horalux_moment* reference, Now& now, const Now*& given,
+                   horalux_error* error) {
+    given = nullptr;
+    if ((reader.depends & DependsOnReference) == 0) {
+        now.clock = ClockReading{AnyDate, AnyDate};
+        return true;
+    }
+    if (reference == nullptr) {
+        ReadNow(*reader.context, now);
+    } else {
+        if (!UsableNanoseconds(reference->nanoseconds, error)) return false;
+        DateTimeValue local;
+        if (!platform::FindLocalTimeAt(reader.context->zone, reference->seconds,
+                                       uint16_t(reference->nanoseconds / 1000000), local, now.zone) ||
+            DateTimeFromSeconds(reference->seconds, now.clock.utc) != 0) {
+            FailDateRange(error);
+            return false;
+        }
+        now.clock.utc.millisecond = uint16_t(reference->nanoseconds / 1000000);
+        now.clock.local = local;
+    }
+    given = &now;
+    return true;
+}
+
+// A text of a reading, of `length` units: decoded, without a NUL in it.
+template <typename Face>
+bool TakeText(const typename Face::Unit* text, size_t length, char16_t (&buffer)[TextCapacity], horalux_error* error);
+
+template <>
+bool TakeText<Utf8>(const char* text, size_t length, char16_t (&buffer)[TextCapacity], horalux_error* error) {
+    if (text == nullptr) return Missing(u"the text", error);
+    size_t units = 0;
+    const Utf8Status status =
+        DecodeUtf8Text(reinterpret_cast<const unsigned char*>(text), length, buffer, TextCapacity, units);
+    if (status == Utf8Status::Ok) return true;
+    char16_t message[MessageCapacity];
+    if (status == Utf8Status::TooLong) {
+        WriteTooLongText(u"the text", message);
+    } else {
+        CopyBounded(message, status == Utf8Status::Nul ? u"a NUL character in the text" : u"invalid UTF-8 in the text");
+    }
+    Fail(error, HORALUX_BAD_ARGUMENT, message);
+    return false;
+}
+
+template <>
+bool TakeText<Utf16>(const uint16_t* text, size_t length, char16_t (&buffer)[TextCapacity], horalux_error* error) {
+    if (text == nullptr) return Missing(u"the text", error);
+    char16_t message[MessageCapacity];
+    if (length >= TextCapacity) {
+        WriteTooLongText(u"the text", message);
+        Fail(error, HORALUX_BAD_ARGUMENT, message);
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == 0) {
+            CopyBounded(message, u"a NUL character in the text");
+            Fail(error, HORALUX_BAD_ARGUMENT, message);
+            return false;
+        }
+    }
+    std::memcpy(buffer, text, length * sizeof(char16_t));
+    buffer[length] = 0;
+    return true;
+}
+
+template <typename Face>
+horalux_status ReaderRead(const horalux_reader* reader, const typename Face::Unit* textIn, size_t length,
+                          const horalux_moment* reference, horalux_moment* moment, horalux_error* error) {
+    ClearError(error);
+    if (!UsableReader(reader, error)) return HORALUX_BAD_ARGUMENT;
+    if (moment == nullptr) return Fail(error, HORALUX_BAD_ARGUMENT, u"the moment is missing");
+    char16_t text[TextCapacity];
+    if (!TakeText<Face>(textIn, length, text, error)) return HORALUX_BAD_ARGUMENT;
+    Now now;
+    const Now* given = nullptr;
+    if (!TakeReference(*reader, reference, now, given, error)) return HORALUX_BAD_MOMENT;
+    ReadMoment read{};
+    ArgumentError fault;
+    size_t which = 0;
+    if (ReadWithFormats(text, reader->formats, reader->count, reader->context->names, now.clock, read, fault,
+                        &which) != 0) {
+        return FailReading<Face>(
+            error, HORALUX_BAD_TEXT, fault,
+            {Echo{text, HORALUX_AT_TEXT, 0}, Echo{reader->formats[which].text, HORALUX_AT_INPUT_FORMAT, int32_t(which)}});
+    }
+    return GiveRead<Face>(*reader->context, read, given, *moment, error);
+}
+
+// The units of the caller's text before a place in a part of it that was
+// decoded from `begin` on: in UTF-8, the bytes its units take.
+template <typename Face>
+size_t CallerUnits(const char16_t* units, size_t count) {
+    return size_t(Face::Offset(units, units + count));
+}
+
+template <typename Face>
+horalux_status ReaderFind(const horalux_reader* reader, const typename Face::Unit* text, size_t length,
+                          const horalux_moment* reference, size_t* start, size_t* end, horalux_moment* moment,
+                          horalux_error* error) {
+    ClearError(error);
+    if (!UsableReader(reader, error)) return HORALUX_BAD_ARGUMENT;
+    if (text == nullptr && length > 0) {
+        Missing(u"the text", error);
+        return HORALUX_BAD_ARGUMENT;
+    }
+    Now now;
+    const Now* given = nullptr;
+    if (!TakeReference(*reader, reference, now, given, error)) return HORALUX_BAD_MOMENT;
+    const horalux_context& context = *reader->context;
+    // A NUL never stands in a timestamp: the text is searched a part between
+    // NULs at a time.
+    char16_t units[TextCapacity];
+    for (size_t part = 0; part < length;) {
+        size_t partEnd = part;
+        while (partEnd < length && text[partEnd] != 0) ++partEnd;
+        if (partEnd > part) {
+            if (!TakeText<Face>(text + part, partEnd - part, units, error)) return HORALUX_BAD_ARGUMENT;
+            FoundTimestamp found{};
+            for (size_t from = 0; FindTimestamp(units, reader->formats, reader->count, context.names, now.clock,
+                                                found, from);
+                 from = found.start + 1) {
+                horalux_moment read{};
+                horalux_error ignored;
+                // A local time the zone skips names no moment: passed over.
+                if (GiveRead<Face>(context, found.moment, given, read, &ignored) != HORALUX_OK) continue;
+                if (start != nullptr) *start = part + CallerUnits<Face>(units, found.start);
+                if (end != nullptr) *end = part + CallerUnits<Face>(units, found.end);
+                if (moment != nullptr) *moment = read;
+                return HORALUX_OK;
+            }
+        }
+        part = partEnd + 1;
+    }
+    if (error != nullptr) error->status = HORALUX_NOT_FOUND;
+    return HORALUX_NOT_FOUND;
+}
+
+const char* StatusText(int32_t status) {
+    switch (status) {
+        case HORALUX_OK: return "done";
+        case HORALUX_BAD_TEXT: return "the text cannot be read";
+        case HORALUX_BAD_FORMAT: return "the format is refused";
+        case HORALUX_BAD_MOMENT: return "the moment is not one of the calendar's";
+        case HORALUX_SKIPPED_TIME: return "the zone skips that local time";
+        case HORALUX_RESULT_TOO_LONG: return "the result is longer than 8191 UTF-16 units";
+        case HORALUX_BUFFER_TOO_SMALL: return "the buffer is too small for the result";
+        case HORALUX_UNKNOWN_ZONE: return "no such time zone";
+        case HORALUX_UNKNOWN_LOCALE: return "no such locale";
+        case HORALUX_BAD_ARGUMENT: return "an argument of the call is missing or not valid";
+        case HORALUX_NO_MEMORY: return "no memory";
+        case HORALUX_NOT_FOUND: return "no timestamp in the text";
+        default: return "unknown status";
+    }
+}
+
 }  // namespace
 }  // namespace horalux
 
@@ -584,6 +1142,14 @@ using horalux::Utf8;
 extern "C" {
 
 const char* horalux_version(void) { return HORALUX_VERSION_TEXT; }
+
+static_assert(HORALUX_VERSION_NUMBER == HORALUX_VERSION_MAJOR * 1000000 + HORALUX_VERSION_MINOR * 10000 +
+                                            HORALUX_VERSION_BUILD * 100 + HORALUX_VERSION_REVISION,
+              "the header's version number is the release's");
+
+int32_t horalux_version_number(void) { return HORALUX_VERSION_NUMBER; }
+
+const char* horalux_status_text(horalux_status status) { return horalux::StatusText(status); }
 
 horalux_context* horalux_open(const char* zone, const char* locale, horalux_error* error) {
     using namespace horalux;
@@ -675,6 +1241,95 @@ horalux_status horalux_read_utf16(const horalux_context* context, const uint16_t
                                   const uint16_t* const* input_formats, size_t count, horalux_moment* moment,
                                   horalux_error* error) {
     return horalux::ReadCall<Utf16>(context, text, input_formats, count, moment, error);
+}
+
+
+horalux_writer* horalux_prepare_writer(const horalux_context* context, const char* format, horalux_error* error) {
+    return horalux::PrepareWriter<Utf8>(context, format, error);
+}
+
+horalux_writer* horalux_prepare_writer_utf16(const horalux_context* context, const uint16_t* format,
+                                             horalux_error* error) {
+    return horalux::PrepareWriter<Utf16>(context, format, error);
+}
+
+void horalux_writer_free(horalux_writer* writer) { horalux::FreeWriter(writer); }
+
+uint32_t horalux_writer_depends(const horalux_writer* writer) { return writer != nullptr ? writer->depends : 0; }
+
+horalux_status horalux_writer_instant(const horalux_writer* writer, int64_t seconds, int32_t nanoseconds, char* result,
+                                      size_t capacity, size_t* length, horalux_error* error) {
+    return horalux::WriterInstant<Utf8>(writer, seconds, nanoseconds, result, capacity, length, error);
+}
+
+horalux_status horalux_writer_instant_utf16(const horalux_writer* writer, int64_t seconds, int32_t nanoseconds,
+                                            uint16_t* result, size_t capacity, size_t* length, horalux_error* error) {
+    return horalux::WriterInstant<Utf16>(writer, seconds, nanoseconds, result, capacity, length, error);
+}
+
+horalux_status horalux_writer_fields(const horalux_writer* writer, const horalux_fields* fields, int32_t occurrence,
+                                     char* result, size_t capacity, size_t* length, horalux_error* error) {
+    return horalux::WriterFields<Utf8>(writer, fields, occurrence, result, capacity, length, error);
+}
+
+horalux_status horalux_writer_fields_utf16(const horalux_writer* writer, const horalux_fields* fields,
+                                           int32_t occurrence, uint16_t* result, size_t capacity, size_t* length,
+                                           horalux_error* error) {
+    return horalux::WriterFields<Utf16>(writer, fields, occurrence, result, capacity, length, error);
+}
+
+horalux_status horalux_writer_instants(const horalux_writer* writer, const int64_t* values, size_t count, int32_t unit,
+                                       char* data, size_t capacity, int64_t* offsets, size_t* done,
+                                       horalux_error* error) {
+    return horalux::WriterInstants<Utf8>(writer, values, count, unit, data, capacity, offsets, done, error);
+}
+
+horalux_status horalux_writer_instants_utf16(const horalux_writer* writer, const int64_t* values, size_t count,
+                                             int32_t unit, uint16_t* data, size_t capacity, int64_t* offsets,
+                                             size_t* done, horalux_error* error) {
+    return horalux::WriterInstants<Utf16>(writer, values, count, unit, data, capacity, offsets, done, error);
+}
+
+horalux_reader* horalux_prepare_reader(const horalux_context* context, const char* const* input_formats, size_t count,
+                                       horalux_error* error) {
+    return horalux::PrepareReader<Utf8>(context, input_formats, count, error);
+}
+
+horalux_reader* horalux_prepare_reader_utf16(const horalux_context* context, const uint16_t* const* input_formats,
+                                             size_t count, horalux_error* error) {
+    return horalux::PrepareReader<Utf16>(context, input_formats, count, error);
+}
+
+void horalux_reader_free(horalux_reader* reader) { horalux::FreeReader(reader); }
+
+uint32_t horalux_reader_depends(const horalux_reader* reader) { return reader != nullptr ? reader->depends : 0; }
+
+horalux_status horalux_reader_read(const horalux_reader* reader, const char* text, size_t length,
+                                   const horalux_moment* reference, horalux_moment* moment, horalux_error* error) {
+    return horalux::ReaderRead<Utf8>(reader, text, length, reference, moment, error);
+}
+
+horalux_status horalux_reader_read_utf16(const horalux_reader* reader, const uint16_t* text, size_t length,
+                                         const horalux_moment* reference, horalux_moment* moment,
+                                         horalux_error* error) {
+    return horalux::ReaderRead<Utf16>(reader, text, length, reference, moment, error);
+}
+
+horalux_status horalux_reader_find(const horalux_reader* reader, const char* text, size_t length,
+                                   const horalux_moment* reference, size_t* start, size_t* end, horalux_moment* moment,
+                                   horalux_error* error) {
+    return horalux::ReaderFind<Utf8>(reader, text, length, reference, start, end, moment, error);
+}
+
+horalux_status horalux_reader_find_utf16(const horalux_reader* reader, const uint16_t* text, size_t length,
+                                         const horalux_moment* reference, size_t* start, size_t* end,
+                                         horalux_moment* moment, horalux_error* error) {
+    return horalux::ReaderFind<Utf16>(reader, text, length, reference, start, end, moment, error);
+}
+
+horalux_status horalux_find_local_time(const horalux_context* context, const horalux_fields* local,
+                                       horalux_local_time* found, horalux_error* error) {
+    return horalux::FindLocalTimeCall(context, local, found, error);
 }
 
 }  // extern "C"

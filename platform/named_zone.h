@@ -26,6 +26,19 @@ struct NamedZone {
 // TZ stands now. False when the name is neither.
 bool LoadNamedZone(const char* name, NamedZone& zone);
 
+// How a local time stands in a zone: the clocks skip it (no occurrence), it
+// comes once, or twice when they go back over it.
+struct LocalTimeOccurrences {
+    int32_t count;        // 0, 1 or 2
+    // count 1 or 2: the seconds since 1970 of each occurrence, the earlier first
+    // (the same twice for one), and the zone in force at it. count 0: the first
+    // instant after the skip twice, and the zones in force before and after it.
+    int64_t instants[2];
+    ZoneInForce zones[2];
+};
+
+void FindLocalTimeOccurrences(const NamedZone& zone, const DateTimeValue& local, LocalTimeOccurrences& found);
+
 // FindZoneAtLocalTime and FindLocalTimeAt of platform/zone.h, in `zone`.
 const ZoneInForce* FindZoneAtLocalTime(const NamedZone& zone, const DateTimeValue& local, ZoneInForce& found);
 bool FindLocalTimeAt(const NamedZone& zone, int64_t seconds, uint16_t millisecond, DateTimeValue& local,

@@ -150,6 +150,25 @@ const ZoneInForce* FindZoneAtLocalTime(const NamedZone& zone, const DateTimeValu
     return &found;
 }
 
+void FindLocalTimeOccurrences(const NamedZone& zone, const DateTimeValue& local, LocalTimeOccurrences& found) {
+    const int64_t wall = SecondsOfDateTime(local);
+    if (zone.fixed) {
+        found.count = 1;
+        found.instants[0] = found.instants[1] = wall + zone.always.biasSeconds;
+        found.zones[0] = found.zones[1] = zone.always;
+        return;
+    }
+    zone::ZoneAt at[2] = {};
+    const auto zoneAt = [&zone](int64_t t) { return zone::FindZoneAt(zone.rules, t); };
+    found.count = zone::FindOccurrences(wall, zoneAt, found.instants, at);
+    if (found.count == 1) {
+        found.instants[1] = found.instants[0];
+        at[1] = at[0];
+    }
+    FillZone(at[0], found.zones[0]);
+    FillZone(at[1], found.zones[1]);
+}
+
 bool FindLocalTimeAt(const NamedZone& named, int64_t seconds, uint16_t millisecond, DateTimeValue& local,
                      ZoneInForce& zone) {
     // A zone of one offset (UTC above all) has one record for every instant.

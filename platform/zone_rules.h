@@ -120,6 +120,79 @@ bool ResolveLocalTime(int64_t local, const ZoneAtInstant& zoneAt, int64_t& insta
     return false;
 }
 
+// The instants whose local time is `local`: none where a change of offset skips
+// it, one, or two where the clocks go back over it, the earlier first. Each
+// offset in force a day around it is tried as the offset of an occurrence;
+// where there is none, `instants[0]` is the first instant after the skip, found
+// between the two offsets by halving, and `at[0]` and `at[1]` are what is in
+// force before and after it. Returns the number of occurrences.
+template <typename ZoneAtInstant, typename At>
+int FindOccurrences(int64_t local, const ZoneAtInstant& zoneAt, int64_t (&instants)[2], At (&at)[2]) {
+    constexpr int64_t Day = 86400;
+    // The offsets of the day before and the day after, and those in force at the
+    // instants they would give: on either side of one change, both offsets.
+    const int32_t before = zoneAt(local - Day).offset;
+    const int32_t after = zoneAt(local + Day).offset;
+    const int32_t tried[4] = {before, after, zoneAt(local - before).offset, zoneAt(local - after).offset};
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int64_t t = local - tried[i];
+        bool seen = false;
+        for (int j = 0; j < count; ++j) seen = seen || instants[j] == t;
+        if (seen) continue;
+        const At found = zoneAt(t);
+        if (found.offset != tried[i]) continue;
+        if (count == 2) {
+            // A third occurrence (two changes within the day): keep the first and
+            // the last.
+            if (t < instants[0]) {
+                instants[0] = t;
+                at[0] = found;
+            } else if (t > instants[1]) {
+                instants[1] = t;
+                at[1] = found;
+            }
+            continue;
+        }
+        instants[count] = t;
+        at[count] = found;
+        ++count;
+    }
+    if (count == 2 && instants[1] < instants[0]) {
+        const int64_t t = instants[0];
+        instants[0] = instants[1];
+        instants[1] = t;
+        const At a = at[0];
+        at[0] = at[1];
+        at[1] = a;
+    }
+    if (count > 0) return count;
+    // Skipped: the change lies in (local - high, local - low], where the offset
+    // goes from low to high.
+    int32_t low = tried[0];
+    int32_t high = tried[0];
+    for (const int32_t offset : tried) {
+        low = offset < low ? offset : low;
+        high = offset > high ? offset : high;
+    }
+    int64_t first = local - high;  // before the change
+    int64_t last = local - low;    // after it
+    const int32_t early = zoneAt(first).offset;
+    while (last - first > 1) {
+        const int64_t middle = first + (last - first) / 2;
+        if (zoneAt(middle).offset == early) {
+            first = middle;
+        } else {
+            last = middle;
+        }
+    }
+    instants[0] = last;
+    instants[1] = last;
+    at[0] = zoneAt(first);
+    at[1] = zoneAt(last);
+    return 0;
+}
+
 // Whether the rules keep one offset for ever, and then that offset's zone.
 inline bool IsFixedZone(const ZoneRules& rules) {
     return rules.transitionCount == 0 && (!rules.hasRule || !rules.rule.hasDaylight);

@@ -224,13 +224,18 @@ void ReadClock() {
     platform::FindLocalTimeAt(SecondsOfDateTime(clock.utc), clock.utc.millisecond, clock.local, zoneNow);
 }
 
-// Writes `value` through the format string `formatText` with `zone` in force, or
-// in UTC (`utc` 1, no zone). A result that would not fit whole is an error.
-bool WriteInZone(const DateTimeValue& value, int32_t utc, const platform::ZoneInForce* zone,
+// The language of FORMAT: the faces', to the nanosecond; -t writes the
+// plug-in's.
+Dialect dialect = Dialect::Extended;
+
+// Writes `value` (and its `nanosecond`) through the format string `formatText`
+// with `zone` in force, or in UTC (`utc` 1, no zone). A result that would not
+// fit whole is an error.
+bool WriteInZone(const DateTimeValue& value, uint32_t nanosecond, int32_t utc, const platform::ZoneInForce* zone,
                  const char16_t* formatText, const Place& place) {
     bool cut = false;
-    const int64_t length = FormatDateTime(result, formatText, value, utc,
-                                          WritingRules{EscapedPercent::Once, zone}, &cut);
+    const int64_t length = FormatDateTime(result, formatText, value, nanosecond, utc,
+                                          WritingRules{EscapedPercent::Once, zone, nullptr, dialect}, &cut);
     if (cut) {
         char16_t message[MessageCapacity];
         WriteTooLongText(u"the result", message);
@@ -246,7 +251,8 @@ bool WriteInZone(const DateTimeValue& value, int32_t utc, const platform::ZoneIn
 // local value in the zone in force at that value, found by the zone's own rules
 // for that date (where the plug-in keeps the zone in force now); a local time
 // that the zone skips is an error.
-bool WriteValue(const DateTimeValue& value, int32_t utc, const char16_t* formatText, const Place& place) {
+bool WriteValue(const DateTimeValue& value, uint32_t nanosecond, int32_t utc, const char16_t* formatText,
+                const Place& place) {
     platform::ZoneInForce found;
     const platform::ZoneInForce* zone = nullptr;
     if (utc == 0) {
@@ -260,28 +266,30 @@ bool WriteValue(const DateTimeValue& value, int32_t utc, const char16_t* formatT
             return false;
         }
     }
-    return WriteInZone(value, utc, zone, formatText, place);
+    return WriteInZone(value, nanosecond, utc, zone, formatText, place);
 }
 
-// Writes an instant, `seconds` since 1970 and `millisecond`, through the format
+// Writes an instant, `seconds` since 1970 and `nanosecond`, through the format
 // string as the local time it is, with the zone in force at it: the instant
 // tells a repeated hour apart, and no local time is skipped. An instant of the
 // calendar's first or last hours can be a local time outside it.
-bool WriteInstant(int64_t seconds, uint16_t millisecond, const Place& place) {
+bool WriteInstant(int64_t seconds, uint32_t nanosecond, const Place& place) {
     DateTimeValue local;
     platform::ZoneInForce zone;
-    if (!platform::FindLocalTimeAt(seconds, millisecond, local, zone)) {
+    if (!platform::FindLocalTimeAt(seconds, uint16_t(nanosecond / 1000000), local, zone)) {
         WriteArgumentError(ArgumentError{0, Message::DateRange, {MinYear, MaxYear}, nullptr, nullptr}, place);
         return false;
     }
-    return WriteInZone(local, 0, &zone, format, place);
+    return WriteInZone(local, nanosecond, 0, &zone, format, place);
 }
 
 // The names and pictures of the locale that -i reads with, loaded once a run
 // and only when -i is given; too large a record for the stack.
 ReadingNames readingNames;
-// The input formats of -i, in the order given; none reads as the plug-in reads.
-std::vector<const char16_t*> inputFormats;
+// The input formats of -i, in the order given, each read once; none reads as the
+// plug-in reads.
+std::vector<std::vector<FormatItem>> inputItems;
+std::vector<PreparedFormat> inputFormats;
 
 // Writes the moment named by `dateTime` through the format string. Read with
 // the input formats, or as "@SECONDS", a moment in UTC is written as the local
@@ -295,20 +303,23 @@ bool WriteDateTime(const char16_t* dateTime, const Place& place) {
                                error);
     } else {
         int64_t seconds = 0;
-        uint16_t millisecond = 0;
-        code = ReadEpochInstant(dateTime, seconds, millisecond, error);
-        if (code == 0) return WriteInstant(seconds, millisecond, place);
+        uint32_t nanosecond = 0;
+        code = ReadEpochInstant(dateTime, seconds, nanosecond, error);
+        if (code == 0) return WriteInstant(seconds, nanosecond, place);
         if (code == NoEpochSeconds) {
             code = ReadDateTimeText(dateTime, moment.value, moment.utc, error, &clock);
-            if (code == 0) return WriteValue(moment.value, moment.utc, format, place);
+            if (code == 0) {
+                return WriteValue(moment.value, uint32_t(moment.value.millisecond) * 1000000u, moment.utc, format,
+                                  place);
+            }
         }
     }
     if (code != 0) {
         WriteArgumentError(error, place);
         return false;
     }
-    if (moment.utc == 0) return WriteValue(moment.value, 0, format, place);
-    return WriteInstant(moment.seconds, moment.value.millisecond, place);
+    if (moment.utc == 0) return WriteValue(moment.value, moment.nanosecond, 0, format, place);
+    return WriteInstant(moment.seconds, moment.nanosecond, place);
 }
 
 // The lines of an input, read in large blocks. A line that cannot be a date-time
@@ -445,19 +456,21 @@ int WriteArgumentText(const std::u16string& text) {
         return ExitBadInput;
     }
     CopyBounded(format, formatText);
-    return WriteValue(value, utc, format, Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
+    dialect = Dialect::Plugin;
+    return WriteValue(value, uint32_t(value.millisecond) * 1000000u, utc, format, Place{nullptr, 0}) ? ExitSuccess
+                                                                                                       : ExitBadInput;
 }
 
 // -r: the file's last modification time, as date -r writes it.
 int WriteModificationTime(const Argument& path) {
     int64_t seconds = 0;
-    uint16_t millisecond = 0;
+    uint32_t nanosecond = 0;
     std::u16string error;
-    if (!system::ReadModificationTime(path, seconds, millisecond, error)) {
+    if (!system::ReadModificationTime(path, seconds, nanosecond, error)) {
         Complain(Shown(path) + u": " + error);
         return ExitBadInput;
     }
-    return WriteInstant(seconds, millisecond, Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
+    return WriteInstant(seconds, nanosecond, Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
 }
 
 // -i: each input format must be one that reads, before any text is read with
@@ -473,7 +486,12 @@ int CheckInputFormats(const std::vector<const Argument*>& formats) {
             WriteArgumentError(error, Place{nullptr, 0});
             return UsageHint();
         }
-        inputFormats.push_back(argument->text.c_str());
+        const char16_t* text = argument->text.c_str();
+        std::vector<FormatItem>& items = inputItems.emplace_back(CountFormatItems(text, Dialect::Extended));
+        PrepareFormatItems(text, Dialect::Extended, items.data(), items.size());
+    }
+    for (size_t i = 0; i < formats.size(); ++i) {
+        inputFormats.push_back(PreparedFormat{formats[i]->text.c_str(), inputItems[i].data(), inputItems[i].size()});
     }
     return ExitSuccess;
 }
@@ -752,7 +770,10 @@ int RunOptions(const Options& options) {
             return WriteDateTime(options.value->text.c_str(), Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
         case Mode::File: return WriteEachLine(*options.value);
         case Mode::Reference: return WriteModificationTime(*options.value);
-        default: return WriteValue(clock.local, 0, format, Place{nullptr, 0}) ? ExitSuccess : ExitBadInput;
+        default:
+            return WriteValue(clock.local, uint32_t(clock.local.millisecond) * 1000000u, 0, format, Place{nullptr, 0})
+                       ? ExitSuccess
+                       : ExitBadInput;
     }
 }
 

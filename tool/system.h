@@ -63,7 +63,7 @@ void CloseInput(Input& input);
 // The last modification time of the file (or folder) named by `path` as given:
 // seconds since 1970 and the millisecond within the second, the fraction below
 // it dropped. False with what went wrong in `error`.
-bool ReadModificationTime(const Argument& path, int64_t& seconds, uint16_t& millisecond, std::u16string& error);
+bool ReadModificationTime(const Argument& path, int64_t& seconds, uint32_t& nanosecond, std::u16string& error);
 
 }  // namespace system
 }  // namespace horalux::tool

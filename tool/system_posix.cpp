@@ -125,15 +125,15 @@ void CloseInput(Input& input) {
     if (!input.standardInput) close(int(input.handle));
 }
 
-bool ReadModificationTime(const Argument& path, int64_t& seconds, uint16_t& millisecond, std::u16string& error) {
+bool ReadModificationTime(const Argument& path, int64_t& seconds, uint32_t& nanosecond, std::u16string& error) {
     struct stat status;
     if (stat(NameBytes(path).c_str(), &status) != 0) {
         error = ErrorText(errno);
         return false;
     }
-    // tv_nsec is [0, 999999999] also before 1970, so the division floors.
+    // tv_nsec is [0, 999999999] also before 1970.
     seconds = int64_t(status.st_mtim.tv_sec);
-    millisecond = uint16_t(status.st_mtim.tv_nsec / 1000000);
+    nanosecond = uint32_t(status.st_mtim.tv_nsec);
     return true;
 }
 

@@ -124,7 +124,7 @@ void CloseInput(Input& input) {
     if (!input.standardInput) CloseHandle(reinterpret_cast<HANDLE>(input.handle));
 }
 
-bool ReadModificationTime(const Argument& path, int64_t& seconds, uint16_t& millisecond, std::u16string& error) {
+bool ReadModificationTime(const Argument& path, int64_t& seconds, uint32_t& nanosecond, std::u16string& error) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(reinterpret_cast<const wchar_t*>(path.text.c_str()), GetFileExInfoStandard, &data)) {
         error = LastErrorText();
@@ -132,9 +132,9 @@ bool ReadModificationTime(const Argument& path, int64_t& seconds, uint16_t& mill
     }
     // A FILETIME counts 100 ns from 1 January 1601, the calendar's day 1.
     const uint64_t ticks = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
-    const uint64_t milliseconds = ticks / 10000;  // [0, 2^64 / 10^4)
-    seconds = int64_t(milliseconds / 1000) - int64_t(UnixEpochDayNumber - 1) * SecondsPerDay;
-    millisecond = uint16_t(milliseconds % 1000);
+    constexpr uint64_t TicksPerSecond = 10000000;
+    seconds = int64_t(ticks / TicksPerSecond) - int64_t(UnixEpochDayNumber - 1) * SecondsPerDay;
+    nanosecond = uint32_t(ticks % TicksPerSecond) * 100;
     return true;
 }
 

@@ -354,7 +354,7 @@ def test_format_array_refusals():
         horalux.format_array(numpy.array(["2024-03-05", "1600-12-31"], dtype="datetime64[D]"), "%F", tz="UTC")
     assert caught.value.status == 3 and caught.value.text is None
     with pytest.raises(horalux.Error) as caught:
-        horalux.format_array(numpy.array(["2024-03-31T02:30"], dtype="datetime64[m]"), "%F", tz="Europe/Paris")
+        horalux.format_array(numpy.array(["2024-03-31T02:30"], dtype="datetime64[m]"), "%F %z", tz="Europe/Paris")
     assert caught.value.status == 4
     with pytest.raises(TypeError):
         horalux.format_array(numpy.array([1, 2]), "%F")
@@ -409,7 +409,7 @@ def test_error_is_a_value_error():
     ("\u30002024-03-05 x", "%F", "Syntax error (expected the end of the date and time)", "\u30002024-03-05 x", 12, 1),
     ("日本", "%F", "Bad year", "日本", 0, 1),
     (datetime.datetime(1600, 12, 31), "%F", None, None, None, 3),
-    (datetime.datetime(2024, 3, 31, 2, 30), "%F", None, None, None, 4),
+    (datetime.datetime(2024, 3, 31, 2, 30), "%F %z", None, None, None, 4),
     (datetime.datetime(2024, 3, 5), TOO_LONG, "the result is longer than 8191 UTF-16 units", None, None, 5),
 ])
 def test_errors(value, fmt, message, text, caret, status):

@@ -26,7 +26,7 @@ libdir=$(pkg-config --variable=libdir horalux) || { echo "abi.sh: pkg-config fin
 # and its version node, nothing of the core or of the C++ runtime.
 soname=$(objdump -p "$libdir/libhoralux.so.1" | awk '$1 == "SONAME" { print $2 }')
 [ "$soname" = libhoralux.so.1 ] || fail "the soname is '$soname'"
-others=$(nm -D --defined-only "$libdir/libhoralux.so.1" | awk '{ print $3 }' | grep -v -E '^(horalux_[a-z0-9_]+@@HORALUX_1|HORALUX_1)$')
+others=$(nm -D --defined-only "$libdir/libhoralux.so.1" | awk '{ print $3 }' | grep -v -E '^(horalux_[a-z0-9_]+@@HORALUX_1(\.[0-9]+)?|HORALUX_1(\.[0-9]+)?)$')
 [ -z "$others" ] || fail "the shared library exports more than horalux_*: $others"
 
 # Built as a user builds it: the shared library, found at run time where it is

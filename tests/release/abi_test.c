@@ -76,6 +76,32 @@ int main(int argc, char** argv) {
     check_number("too small: status", status, HORALUX_BUFFER_TOO_SMALL);
     check_number("too small: needed", (long long)error.needed, 17);
 
+    /* The calls of the interface's second node: a format read once, for values
+     * to the nanosecond, and a search for a timestamp in a line. */
+    check_number("horalux_version_number()", horalux_version_number(), HORALUX_VERSION_NUMBER);
+    {
+        horalux_writer* writer = horalux_prepare_writer(utc, "%FT%T.%#f%:z", &error);
+        horalux_reader* reader = horalux_prepare_reader(utc, formats, 1, &error);
+        const char* line = "127.0.0.1 - - [05/Mar/2024:13:05:09 +0100] \"GET / HTTP/1.1\" 200";
+        size_t start = 0;
+        size_t end = 0;
+        if (writer == NULL || reader == NULL) {
+            printf("prepare: %s\n", error.message);
+            return 1;
+        }
+        status = horalux_writer_instant(writer, 1709643909, 250000001, text, sizeof text, &length, &error);
+        check_text("writer", text, "2024-03-05T13:05:09.250000001+00:00");
+        status = horalux_reader_find(reader, line, strlen(line), NULL, &start, &end, &moment, &error);
+        check_number("find: status", status, HORALUX_OK);
+        check_number("find: start", (long long)start, 15);
+        check_number("find: end", (long long)end, 41);
+        check_number("find: seconds", moment.seconds, 1709640309);
+        status = horalux_writer_instant(writer, 0, 0, text, 8, &length, &error);
+        check_number("too small: length", (long long)length, 35);
+        horalux_writer_free(writer);
+        horalux_reader_free(reader);
+    }
+
     horalux_close(utc);
     if (failures == 0) printf("abi_test: the library keeps the header's contract\n");
     return failures == 0 ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -371,6 +372,55 @@ TEST(NoHeapLibrary, NoCallOfTheInterfaceTakesMemory) {
         EXPECT_GT(calls, 50);
         EXPECT_EQ(counts.allocations, 0);
         EXPECT_EQ(counts.releases, 0);
+
+        // Writers and readers take their memory when they are made; no call
+        // with one takes any, a search through a line and a column included.
+        std::vector<horalux_writer*> writers;
+        for (const char* format : formats) writers.push_back(horalux_prepare_writer(context, format, &error));
+        writers.push_back(horalux_prepare_writer(context, "%FT%T.%#f%:z %s%L", &error));
+        horalux_reader* reader = horalux_prepare_reader(context, inputFormats, 3, &error);
+        const char* const epochFormats[] = {"%s%L", "%b %e %T"};
+        horalux_reader* finder = horalux_prepare_reader(context, epochFormats, 2, &error);
+        ASSERT_NE(reader, nullptr);
+        ASSERT_NE(finder, nullptr);
+        int preparedCalls = 0;
+        const Counts preparedCounts = CountDuring([&] {
+            char result[512];
+            size_t length = 0;
+            const int64_t values[] = {1709645100250, INT64_MIN, -1, 1729992600000};
+            int64_t offsets[5] = {0, 0, 0, 0, 0};
+            size_t done = 0;
+            horalux_moment moment;
+            horalux_local_time local;
+            const horalux_fields fields = {2024, 10, 27, 2, 30, 0, 0, 0};
+            for (horalux_writer* writer : writers) {
+                ASSERT_NE(writer, nullptr);
+                horalux_writer_instant(writer, 1709645100, 250000000, result, sizeof result, &length, &error);
+                horalux_writer_instant(writer, 1709645100, 0, result, 4, &length, &error);
+                for (int32_t occurrence : {HORALUX_AS_DATE, HORALUX_FIRST, HORALUX_SECOND}) {
+                    horalux_writer_fields(writer, &fields, occurrence, result, sizeof result, &length, &error);
+                }
+                horalux_writer_instants(writer, values, 4, HORALUX_MILLISECONDS, result, sizeof result, offsets,
+                                        &done, &error);
+                horalux_writer_instants(writer, values, 4, HORALUX_MILLISECONDS, result, 8, offsets, &done, &error);
+                preparedCalls += 7;
+            }
+            for (const char* text : readTexts) {
+                horalux_reader_read(reader, text, std::strlen(text), nullptr, &moment, &error);
+                horalux_reader_read(reader, text, std::strlen(text), &moment, &moment, &error);
+            }
+            const char line[] = "<13>Oct 27 02:30:00 host: {\"ts\":1709645100250} 99999999999999999";
+            horalux_reader_find(finder, line, sizeof line - 1, nullptr, nullptr, nullptr, &moment, &error);
+            horalux_reader_find(finder, "none", 4, nullptr, nullptr, nullptr, &moment, &error);
+            horalux_find_local_time(context, &fields, &local, &error);
+            preparedCalls += 9;
+        });
+        EXPECT_GT(preparedCalls, 30);
+        EXPECT_EQ(preparedCounts.allocations, 0);
+        EXPECT_EQ(preparedCounts.releases, 0);
+        for (horalux_writer* writer : writers) horalux_writer_free(writer);
+        horalux_reader_free(reader);
+        horalux_reader_free(finder);
         horalux_close(context);
     }
 }

@@ -204,9 +204,29 @@ TEST(ThreadsLibrary, OneContextServesManyThreads) {
     const int64_t instants[] = {1709645100, 1711846800, 1730026800, -11644473600, 253402300799 - 7200};
     const char* const inputFormats[] = {"%d/%b/%Y:%H:%M:%S %z", "%F %T"};
     const char* const readTexts[] = {"05/Mar/2024:13:45:00 +0100", "2024-10-27 02:30:00", "2024-03-31 02:30:00"};
+    // Writers and readers made once, shared by the threads as the context is.
+    horalux_writer* writers[2] = {horalux_prepare_writer(context, formats[0], &error),
+                                  horalux_prepare_writer(context, formats[1], &error)};
+    horalux_reader* reader = horalux_prepare_reader(context, inputFormats, 2, &error);
+    ASSERT_NE(reader, nullptr);
     auto writeAll = [&](std::vector<std::string>& out) {
         out.clear();
         char result[1024];
+        for (horalux_writer* writer : writers) {
+            const int64_t values[] = {1709645100, 1711846800, 1730026800};
+            int64_t offsets[4] = {0, 0, 0, 0};
+            horalux_error e;
+            const horalux_status s =
+                horalux_writer_instants(writer, values, 3, HORALUX_SECONDS, result, sizeof result, offsets, nullptr, &e);
+            out.push_back(s == HORALUX_OK ? std::string(result, size_t(offsets[3])) : std::string(e.message));
+        }
+        for (const char* text : readTexts) {
+            horalux_moment moment;
+            horalux_error e;
+            const horalux_status s = horalux_reader_find(reader, text, std::strlen(text), nullptr, nullptr, nullptr,
+                                                         &moment, &e);
+            out.push_back(s == HORALUX_OK ? std::to_string(moment.seconds) : std::string(e.message));
+        }
         for (const char* format : formats) {
             for (int64_t instant : instants) {
                 horalux_error e;
@@ -238,5 +258,7 @@ TEST(ThreadsLibrary, OneContextServesManyThreads) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(differing.load(), 0);
+    for (horalux_writer* writer : writers) horalux_writer_free(writer);
+    horalux_reader_free(reader);
     horalux_close(context);
 }

@@ -180,7 +180,9 @@ TEST(Library, ErrorsAreValuesWithTheToolsMessageAndTheirCaret) {
          "Seconds since 1970 must be -11644473600 - 253402300799: 99999999999999"},
         {{Kind::Text, "Europe/Paris", 0, 0, NoFields, "2024-03-31 02:30", "%F"}, HORALUX_SKIPPED_TIME,
          HORALUX_AT_NOTHING, -1, -1, "No such local time: 2024-03-31 02:30 (the clocks skip it)"},
-        {{Kind::Fields, "Europe/Paris", 0, 0, {2024, 3, 31, 2, 30, 0, 0, 0}, nullptr, "%F"}, HORALUX_SKIPPED_TIME,
+        // Fields are refused for a time the zone skips only by a format that
+        // writes something of the zone.
+        {{Kind::Fields, "Europe/Paris", 0, 0, {2024, 3, 31, 2, 30, 0, 0, 0}, nullptr, "%F %z"}, HORALUX_SKIPPED_TIME,
          HORALUX_AT_NOTHING, -1, -1, "No such local time: 2024-03-31 02:30 (the clocks skip it)"},
         {{Kind::Fields, "UTC", 0, 0, {2023, 2, 29, 0, 0, 0, 0, 1}, nullptr, "%F"}, HORALUX_BAD_MOMENT,
          HORALUX_AT_NOTHING, -1, -1, "Day must be 1 - 28: 29"},
@@ -266,7 +268,7 @@ TEST(Library, AResultFitsWholeOrSaysHowLongItIs) {
             }
             EXPECT_EQ(s, HORALUX_BUFFER_TOO_SMALL);
             EXPECT_EQ(e.needed, face.needed);
-            EXPECT_EQ(length, 99u);
+            EXPECT_EQ(length, face.needed - 1);  // as snprintf says it
             EXPECT_EQ(utf8 ? result[0] : char(result16[0]), '#');
         }
     }
