@@ -17,7 +17,9 @@ READING_JSON      bench/reading.py's lines per second of horalux -f reading log 
 LIBRARY_JSON      a face of the library beside what its language has, such as
                   bench/library_python.py's values per second of horalux.format_array,
                   pandas' Series.dt.strftime and a datetime.strftime loop, or
-                  bench/library_sqlite.py's time per row of SQLite's horalux() and strftime()
+                  bench/library_sqlite.py's time per row of SQLite's horalux() and strftime(),
+                  or horalux_bench_threads' calls per second of one context on one thread and
+                  on two
 
 The markdown goes to standard output; OUT_JSON gets everything that the chart and
 the README need.
@@ -195,6 +197,21 @@ def rows_by_format(cases, rows, base=None):
             row = cases.get(f"{prefix}/{fmt}")
             if row is not None:
                 yield fmt, prefix, label, row, base_row
+
+
+def threads_lines(face):
+    """The paragraph and table of horalux_bench_threads' output, and a blank line."""
+    return [f"Library, threads: one context of the C interface, zone {face['zone']}, shared by the threads of one "
+            f"process, each making {face['calls']:,} calls of `horalux_write_instant` through `{face['format']}` "
+            f"(load {face['load']}, {face['processors']} processors, {face['scheduling']} scheduling). Calls per "
+            f"second: the best wall time of {face['rounds']} rounds of one thread, then two started together, "
+            f"every locale in turn; each round checks that each of the two threads wrote what the one wrote.",
+            "",
+            "| Locale | Example | one thread, calls/s | two threads, calls/s | × one thread |",
+            "|---|---|--:|--:|--:|",
+            *(f"| {row['locale']} | `{row['example']}` | {fmt_rate(row['one_per_second'])} | "
+              f"{fmt_rate(row['two_per_second'])} | {fmt_ratio(row['ratio'])} |" for row in face["rows"]),
+            ""]
 
 
 def main():
@@ -440,6 +457,21 @@ def main():
                      f"its output.")
         lines.append("")
     for face in library:
+        if face["face"] != "prepared":
+            continue
+        lines.append(f"Library, prepared formats: {face['count']:,} random instants of the years 1601 to 9999 "
+                     f"in UTC and the C locale, from a fixed seed, each case's loop over all of them counted "
+                     f"under callgrind ({face['valgrind']}) in one process of `horalux_prepared_bench`; a web "
+                     f"server's log time of each instant, at a random offset, for reading. Instructions per value, "
+                     f"the loop's own included. Before counting, every case writes or reads what the first of its "
+                     f"group does, value by value.")
+        lines.append("")
+        lines.append("| Case | instructions/value | × the first of its group |")
+        lines.append("|---|--:|--:|")
+        for row in face["rows"]:
+            lines.append(f"| {row['label']} | {fmt_count(row['instructions'])} | {fmt_ratio(row['x_first'])} |")
+        lines.append("")
+    for face in library:
         if face["face"] != "python":
             continue
         lines.append(f"Library, Python: {face['count']:,} random datetime64[ns] values of the years "
@@ -482,6 +514,9 @@ def main():
                          f"{fmt_ns(c['strftime_ns_per_row'])} | {fmt_ns(c['scan_ns_per_row'])} | "
                          f"{fmt_ratio(c['horalux_x_strftime'])} |")
         lines.append("")
+    for face in library:
+        if face["face"] == "threads":
+            lines += threads_lines(face)
     if web is not None:
         cases = web["cases"]
         browser = web["browser"].split(" built on ")[0]

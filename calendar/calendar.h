@@ -33,9 +33,11 @@ inline constexpr int32_t DaysBeforeMonth[14][2] = {
 
 // IsLeapYear returns 1 for a Gregorian leap year and 0 otherwise, for any year.
 constexpr int32_t IsLeapYear(int32_t year) {
-    if (year % 400 == 0) return 1;
-    if (year % 100 == 0) return 0;
-    return year % 4 == 0 ? 1 : 0;
+    // Three years in four end at the first test; in two's complement, the two
+    // lowest bits tell a multiple of 4 for negative years too.
+    if ((year & 3) != 0) return 0;
+    if (year % 100 != 0) return 1;
+    return year % 400 == 0 ? 1 : 0;
 }
 
 // IsYearInRange tells whether 1601 <= year <= 9999. The subtraction wraps for a year
@@ -97,21 +99,25 @@ constexpr int32_t DateFromDayNumber(int32_t n, DateTimeValue& out) {
     if (n < 1 || n > MaxDayNumber) return -1;
     // Counted from 1 March of year 0, the leap day ends each year and every 400
     // years repeat, so the year, the day of that year and the month come by
-    // division alone. Every quantity is positive: day 1 is day 584694 from there.
-    constexpr int32_t DaysFromMarchOfYearZero = 584693;  // before 1 January 1601
-    constexpr int32_t DaysPerEra = 146097;                // 400 years
-    const int32_t z = n + DaysFromMarchOfYearZero;
-    const int32_t era = z / DaysPerEra;
-    const int32_t dayOfEra = z - era * DaysPerEra;  // [0, 146096]
-    const int32_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // [0, 399]
-    const int32_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);  // [0, 365], 0 = 1 March
-    const int32_t monthFromMarch = (5 * dayOfYear + 2) / 153;                                   // [0, 11]
-    const int32_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;        // [1, 12]
+    // division alone, each division by a constant done as a multiplication
+    // (Neri and Schneider's Euclidean affine functions). Every quantity is
+    // positive: day 1 is day 584694 from there.
+    constexpr uint32_t DaysFromMarchOfYearZero = 584693;  // before 1 January 1601
+    const uint32_t z = uint32_t(n) + DaysFromMarchOfYearZero;      // [584694, 3652364]
+    const uint32_t n1 = 4 * z + 3;                                 // < 2^24
+    const uint32_t century = n1 / 146097;                          // [16, 99]: centuries since year 0
+    const uint32_t dayOfCentury = n1 % 146097 / 4;                 // [0, 36524]
+    const uint64_t p2 = uint64_t(2939745) * (4 * dayOfCentury + 3);
+    const uint32_t yearOfCentury = uint32_t(p2 >> 32);             // [0, 99]
+    const uint32_t dayOfYear = uint32_t(p2) / 2939745 / 4;         // [0, 365], 0 = 1 March
+    const uint32_t n3 = 2141 * dayOfYear + 197913;
+    const uint32_t monthFromMarch = n3 >> 16;                      // [3, 14]: March as 3
+    const bool january = dayOfYear >= 306;                         // January or February
     out = DateTimeValue{};
-    out.year = uint16_t(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-    out.month = uint16_t(month);
-    out.day = uint16_t(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-    out.dayOfWeek = uint16_t(n % 7);
+    out.year = uint16_t(100 * century + yearOfCentury + (january ? 1 : 0));
+    out.month = uint16_t(january ? monthFromMarch - 12 : monthFromMarch);
+    out.day = uint16_t((n3 & 0xFFFF) / 2141 + 1);
+    out.dayOfWeek = uint16_t(uint32_t(n) % 7);
     return 0;
 }
 
@@ -143,10 +149,10 @@ constexpr bool SameMoment(const DateTimeValue& a, const DateTimeValue& b) {
 // outside the years 1601 to 9999 it returns -1 and leaves `out` untouched.
 constexpr int32_t DateTimeFromSeconds(int64_t seconds, DateTimeValue& out) {
     if (seconds < FirstSecond || seconds > LastSecond) return -1;
-    const int64_t shifted = seconds - FirstSecond;  // [0, 3067671 * 86400)
+    const uint64_t shifted = uint64_t(seconds - FirstSecond);  // [0, 3067671 * 86400)
     DateTimeValue value{};
-    DateFromDayNumber(int32_t(shifted / SecondsPerDay) + 1, value);
-    const int64_t time = shifted % SecondsPerDay;
+    DateFromDayNumber(int32_t(shifted / uint64_t(SecondsPerDay)) + 1, value);
+    const uint32_t time = uint32_t(shifted % uint64_t(SecondsPerDay));  // [0, 86399]
     value.hour = uint16_t(time / 3600);
     value.minute = uint16_t(time / 60 % 60);
     value.second = uint16_t(time % 60);

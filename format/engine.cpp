@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "format/composites.h"
 #include "format/context.h"
 #include "format/escapes.h"
@@ -62,7 +66,7 @@ size_t WriteNumberOfAnyWidth(char16_t* target, uint32_t value, NumberPattern pat
 // MaxNumberWidth units; returns the units written. The two-column patterns of a
 // number below 100, the most common by far, take the pair of digits as it is,
 // and a four-digit number two pairs.
-inline size_t WriteNumberInRoom(char16_t* target, uint32_t value, NumberPattern pattern) {
+__attribute__((always_inline)) inline size_t WriteNumberInRoom(char16_t* target, uint32_t value, NumberPattern pattern) {
     if (pattern.width == 2 && value < 100) {
         target[0] = value < 10 ? pattern.pad : DigitPairs[2 * value];
         target[1] = DigitPairs[2 * value + 1];
@@ -82,7 +86,7 @@ inline size_t WriteNumberInRoom(char16_t* target, uint32_t value, NumberPattern 
 
 // Appends a number as its pattern writes it near the end of the buffer, through
 // PutResultUnits, which keeps what fits.
-uint64_t PutResultNumberNearEnd(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
+__attribute__((noinline)) uint64_t PutResultNumberNearEnd(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
     NumberText text;
     MakeNumberText(value, pattern.width, pattern.pad, text);
     return PutResultUnits(result, n, text.units, text.length, cut);
@@ -90,11 +94,27 @@ uint64_t PutResultNumberNearEnd(char16_t* result, uint64_t n, uint32_t value, Nu
 
 // Appends a number as its pattern writes it: in place when the whole of it fits,
 // without a call.
-inline uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
+__attribute__((always_inline)) inline uint64_t PutResultNumber(char16_t* result, uint64_t n, uint32_t value, NumberPattern pattern, bool& cut) {
     if (ResultRoom(n) < MaxNumberWidth) return PutResultNumberNearEnd(result, n, value, pattern, cut);
     n += WriteNumberInRoom(result + n, value, pattern);
     result[n] = 0;
     return n;
+}
+
+// The units before the first NUL of `text`, or `count` when none is among its
+// first `count` units; never a unit past them is read.
+size_t FirstNul(const char16_t* text, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time while eight remain.
+    for (; i + 8 <= count; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const int zero = _mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128()));
+        if (zero != 0) return i + size_t(__builtin_ctz(unsigned(zero))) / 2;
+    }
+#endif
+    while (i < count && text[i] != 0) ++i;
+    return i;
 }
 
 // Appends the locale text of `type`, read straight into the result buffer with the
@@ -106,8 +126,7 @@ uint64_t PutResultLocaleText(char16_t* result, uint64_t n, const FormatContext& 
     char16_t* const text = result + n;
     if (platform::ReadLocaleInfo(context.locale, locale, type, text, int(SpecifierCapacity)) > 0) {
         // The call wrote its text and NUL within those units; find the NUL.
-        const uint64_t end = n + SpecifierCapacity - 1;
-        while (n < end && result[n] != 0) ++n;
+        n += FirstNul(text, SpecifierCapacity - 1);
     }
     result[n] = 0;
     return n;
@@ -200,8 +219,9 @@ struct Writing {
 
 // Writes a specifier through the specifier buffer: its conversion, then the steps
 // after it. Returns false when its text is empty: a padding clause after it is
-// then not the specifier's, and is written as the format's own text.
-bool WriteSpecifier(Writing& w, const FormatItem& item) {
+// then not the specifier's, and is written as the format's own text. Out of
+// line: the buffer stays off the stack of the common items.
+__attribute__((noinline)) bool WriteSpecifier(Writing& w, const FormatItem& item) {
     char16_t specifier[SpecifierCapacity];
     specifier[0] = 0;
     SpecifierWriter out{specifier, 0};
@@ -222,82 +242,67 @@ bool WriteSpecifier(Writing& w, const FormatItem& item) {
     return true;
 }
 
-// Writes a specifier without flags and without a padding clause, whose text the
-// steps after the conversion would leave as it is, straight into the result
-// where it can: a number, a text built from numbers alone, or a name read whole
-// from the locale. False for any other.
-bool WriteDirect(Writing& w, const FormatItem& item) {
-    const char16_t conversion = item.conversion;
+// The number of a field that is no member of the value; %G and %V together, as
+// they go, reckon the week date once, in `isoWeekDate` (week 0: not reckoned
+// yet).
+__attribute__((noinline)) uint32_t NumberOfOtherField(const DateTimeValue& value, Field field,
+                                                      IsoWeekDate& isoWeekDate) {
+    if (field == Field::IsoWeek || field == Field::IsoYear || field == Field::IsoYearOfCentury) {
+        if (isoWeekDate.week == 0) isoWeekDate = IsoWeekDateOf(value);
+        return field == Field::IsoWeek ? isoWeekDate.week
+               : field == Field::IsoYear ? isoWeekDate.year
+                                         : isoWeekDate.year % 100;
+    }
+    return NumberOf(field, value);
+}
+
+// The number of a numeric field.
+inline uint32_t NumberOfItem(const DateTimeValue& value, Field field, IsoWeekDate& isoWeekDate) {
+    if (uint16_t DateTimeValue::*member = MemberFields.member[size_t(field)]) return value.*member;
+    return NumberOfOtherField(value, field, isoWeekDate);
+}
+
+// A text built from numbers alone. Its text is ASCII, so appending unit by unit
+// drops what the specifier's append would drop.
+__attribute__((noinline)) void WriteComposite(Writing& w, const FormatItem& item) {
+    const CompositeConversion* composite = FindCompositeConversion(item.conversion);
     char16_t* const result = w.result;
     uint64_t n = w.n;
-    switch (item.role) {
-        case ConversionRole::Number: {
-            const NumericConversion* numeric = FindNumericConversion(conversion);
-            const Field field = numeric->field;
-            uint32_t number = 0;
-            if (uint16_t DateTimeValue::*member = MemberFields.member[size_t(field)]) {
-                number = w.value.*member;
-            } else if (field == Field::IsoWeek || field == Field::IsoYear || field == Field::IsoYearOfCentury) {
-                // %G and %V together, as they go, reckon the week date once.
-                if (w.isoWeekDate.week == 0) w.isoWeekDate = IsoWeekDateOf(w.value);
-                number = field == Field::IsoWeek   ? w.isoWeekDate.week
-                         : field == Field::IsoYear ? w.isoWeekDate.year
-                                                   : w.isoWeekDate.year % 100;
-            } else {
-                number = NumberOf(field, w.value);
-            }
-            w.n = PutResultNumber(result, n, number, numeric->pattern, w.cut);
-            return true;
+    if (ResultRoom(n) >= MaxCompositeUnits) {
+        // Room for the whole text: no piece needs a check of its own.
+        for (const Piece& piece : composite->pieces) {
+            if (piece.field == Field::None) break;
+            n += WriteNumberInRoom(result + n, NumberOf(piece.field, w.value), piece.pattern);
+            for (const char16_t* after = piece.after; *after != 0; ++after) result[n++] = *after;
         }
-        case ConversionRole::Composite: {
-            const CompositeConversion* composite = FindCompositeConversion(conversion);
-            if (!composite->numbersOnly) return false;
-            // Its text is ASCII, so appending unit by unit drops what the
-            // specifier's append would drop.
-            if (ResultRoom(n) >= MaxCompositeUnits) {
-                // Room for the whole text: no piece needs a check of its own.
-                for (const Piece& piece : composite->pieces) {
-                    if (piece.field == Field::None) break;
-                    n += WriteNumberInRoom(result + n, NumberOf(piece.field, w.value), piece.pattern);
-                    for (const char16_t* after = piece.after; *after != 0; ++after) result[n++] = *after;
-                }
-                result[n] = 0;
-            } else {
-                for (const Piece& piece : composite->pieces) {
-                    if (piece.field == Field::None) break;
-                    n = PutResultNumber(result, n, NumberOf(piece.field, w.value), piece.pattern, w.cut);
-                    for (const char16_t* after = piece.after; *after != 0; ++after) {
-                        n = PutResultUnit(result, n, *after, w.cut);
-                    }
-                }
-            }
-            w.n = n;
-            return true;
+        result[n] = 0;
+    } else {
+        for (const Piece& piece : composite->pieces) {
+            if (piece.field == Field::None) break;
+            n = PutResultNumber(result, n, NumberOf(piece.field, w.value), piece.pattern, w.cut);
+            for (const char16_t* after = piece.after; *after != 0; ++after) n = PutResultUnit(result, n, *after, w.cut);
         }
-        case ConversionRole::Name: {
-            // While the specifier buffer's room is free in the result, the name
-            // is read straight into the result.
-            uint32_t locale = 0;
-            uint32_t type = 0;
-            if (ResultRoom(n) < SpecifierCapacity - 1 || !FindLocaleName(conversion, false, w.value, locale, type)) {
-                return false;
-            }
-            w.n = PutResultLocaleText(result, n, w.context, locale, type);
-            return true;
-        }
-        default: return false;
     }
+    w.n = n;
+}
+
+// A name read whole from the locale: while the specifier buffer's room is free
+// in the result, straight into the result; else through the buffer.
+__attribute__((noinline)) void WriteName(Writing& w, const FormatItem& item) {
+    uint32_t locale = 0;
+    uint32_t type = 0;
+    if (ResultRoom(w.n) >= SpecifierCapacity - 1 && FindLocaleName(item.conversion, false, w.value, locale, type)) {
+        w.n = PutResultLocaleText(w.result, w.n, w.context, locale, type);
+        return;
+    }
+    WriteSpecifier(w, item);
 }
 
 // Appends plain units of the format string: whole when they fit, which is nearly
 // always, else through the character append one at a time. A surrogate pair is
 // one character, appended whole or not at all; a lone surrogate half is a unit
 // like any other.
-void WriteText(Writing& w, const char16_t* units, size_t count) {
-    if (count <= ResultRoom(w.n)) {
-        w.n = PutResultUnits(w.result, w.n, units, count, w.cut);
-        return;
-    }
+__attribute__((noinline)) void WriteTextNearEnd(Writing& w, const char16_t* units, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
         if (SurrogateClass(unit) == 1 && i + 1 < count && SurrogateClass(units[i + 1]) == 2) {
@@ -309,29 +314,220 @@ void WriteText(Writing& w, const char16_t* units, size_t count) {
     }
 }
 
-void WriteItem(Writing& w, const char16_t* format, const FormatItem& item, Dialect dialect) {
-    switch (item.kind) {
-        case ItemKind::Text: WriteText(w, format + item.from, item.to - item.from); return;
-        case ItemKind::Character: w.n = AppendCodePoint(w.result, w.n, item.character, w.percent, w.cut); return;
-        case ItemKind::Conversion:
-            if (item.flags == 0 && !item.clause && WriteDirect(w, item)) return;
-            if (WriteSpecifier(w, item) || !item.clause) return;
-            // The clause after an empty text is read as the rest of the format
-            // string is, up to its end: it ends in "}}", which only a run of
-            // plain text reads past.
-            for (const char16_t* scan = format + item.clauseFrom; scan < format + item.to;) {
-                FormatItem inner;
-                NextFormatItem(format, scan, dialect, inner);
-                if (inner.to > item.to) inner.to = item.to;
-                scan = format + inner.to;
-                WriteItem(w, format, inner, dialect);
-            }
-            return;
-        case ItemKind::Unfinished: return;
+inline void WriteText(Writing& w, const char16_t* units, size_t count) {
+    if (count > ResultRoom(w.n)) {
+        WriteTextNearEnd(w, units, count);
+        return;
+    }
+    char16_t* const target = w.result + w.n;
+    // Most runs between conversions are a unit or two: copied without a call.
+    if (count <= 8) {
+        for (size_t i = 0; i < count; ++i) target[i] = units[i];
+    } else {
+        std::memcpy(target, units, count * sizeof(char16_t));
+    }
+    w.n += count;
+    w.result[w.n] = 0;
+}
+
+// The clause after an empty text is read as the rest of the format string is,
+// up to its end: it ends in "}}", which only a run of plain text reads past.
+void WriteItem(Writing& w, const char16_t* format, const FormatItem& item, Dialect dialect);
+
+__attribute__((noinline)) void WriteClauseAsText(Writing& w, const char16_t* format, const FormatItem& item,
+                                                 Dialect dialect) {
+    for (const char16_t* scan = format + item.clauseFrom; scan < format + item.to;) {
+        FormatItem inner;
+        NextFormatItem(format, scan, dialect, inner);
+        if (inner.to > item.to) inner.to = item.to;
+        scan = format + inner.to;
+        WriteItem(w, format, inner, dialect);
     }
 }
 
+// Every item but the two most common kinds, which the walk writes itself.
+__attribute__((noinline)) void WriteOtherItem(Writing& w, const char16_t* format, const FormatItem& item,
+                                              Dialect dialect) {
+    switch (item.write) {
+        case WriteKind::Character: w.n = AppendCodePoint(w.result, w.n, item.character, w.percent, w.cut); return;
+        case WriteKind::Composite: WriteComposite(w, item); return;
+        case WriteKind::Name: WriteName(w, item); return;
+        case WriteKind::Specifier:
+            if (!WriteSpecifier(w, item) && item.clause) WriteClauseAsText(w, format, item, dialect);
+            return;
+        default: return;
+    }
+}
+
+void WriteItem(Writing& w, const char16_t* format, const FormatItem& item, Dialect dialect) {
+    switch (item.write) {
+        case WriteKind::Text:
+        case WriteKind::Unit: WriteText(w, format + item.from, item.to - item.from); return;
+        case WriteKind::Number:
+        case WriteKind::TwoDigits:
+        case WriteKind::FourDigits:
+            w.n = PutResultNumber(w.result, w.n, NumberOfItem(w.value, item.field, w.isoWeekDate), item.pattern, w.cut);
+            return;
+        default: WriteOtherItem(w, format, item, dialect); return;
+    }
+}
+
+// One item of a walk whose result length, cut flag and week date are the
+// walk's locals, so that they stay in registers: the most common items by far
+// (a unit of plain text, a field of two or four digits, other numbers, short
+// runs of text) are written here while there is room for them, the others
+// through `w`. `fields` are the value's eight members. The walk writes the
+// result's NUL once, at its end.
+__attribute__((always_inline)) inline uint64_t WalkItem(char16_t* result, uint64_t n, bool& cut,
+                                                        IsoWeekDate& isoWeekDate, const uint16_t (&fields)[8],
+                                                        const char16_t* format, const FormatItem& item, Writing& w,
+                                                        Dialect dialect) {
+    // Room for the longest of these, a number of MaxNumberWidth units.
+    if (ResultRoom(n) >= MaxNumberWidth) {
+        switch (item.write) {
+            case WriteKind::Unit: result[n] = char16_t(item.character); return n + 1;
+            case WriteKind::TwoDigits:
+                std::memcpy(result + n, DigitPairs + 2 * fields[item.member], 2 * sizeof(char16_t));
+                return n + 2;
+            case WriteKind::FourDigits: {
+                const uint32_t year = fields[item.member];
+                std::memcpy(result + n, DigitPairs + 2 * (year / 100), 2 * sizeof(char16_t));
+                std::memcpy(result + n + 2, DigitPairs + 2 * (year % 100), 2 * sizeof(char16_t));
+                return n + 4;
+            }
+            case WriteKind::Number:
+                return n + WriteNumberInRoom(result + n, NumberOfItem(w.value, item.field, isoWeekDate), item.pattern);
+            case WriteKind::Text: {
+                const size_t count = item.to - item.from;
+                if (count <= 8 && count <= ResultRoom(n)) {
+                    const char16_t* const units = format + item.from;
+                    for (size_t i = 0; i < count; ++i) result[n + i] = units[i];
+                    return n + count;
+                }
+                break;
+            }
+            case WriteKind::Name:
+                w.n = n;
+                w.cut = cut;
+                WriteName(w, item);
+                cut = w.cut;
+                return w.n;
+            default: break;
+        }
+    }
+    w.n = n;
+    w.cut = cut;
+    w.isoWeekDate = isoWeekDate;
+    WriteItem(w, format, item, dialect);
+    cut = w.cut;
+    isoWeekDate = w.isoWeekDate;
+    return w.n;
+}
+
+// A number as its pattern writes it, in ASCII bytes at `target`, which has room
+// for MaxNumberWidth of them; returns the bytes written.
+size_t WriteNumberBytes(char* target, uint32_t value, NumberPattern pattern) {
+    char16_t units[MaxNumberWidth];
+    const size_t count = WriteNumberInRoom(units, value, pattern);
+    for (size_t i = 0; i < count; ++i) target[i] = char(units[i]);
+    return count;
+}
+
 }  // namespace
+
+bool MeasureFixedAscii(const char16_t* format, const FormatItem* items, size_t count, size_t& length,
+                       size_t& fields) {
+    length = 0;
+    fields = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const FormatItem& item = items[i];
+        switch (item.write) {
+            case WriteKind::Unit:
+            case WriteKind::Text:
+                for (uint32_t u = item.from; u < item.to; ++u) {
+                    if (format[u] == 0 || format[u] >= 0x80) return false;
+                }
+                length += item.to - item.from;
+                break;
+            case WriteKind::TwoDigits: length += 2; ++fields; break;
+            case WriteKind::FourDigits: length += 4; ++fields; break;
+            default: return false;
+        }
+    }
+    // A place fits a FixedField's 16 bits.
+    return count > 0 && length <= ResultLimit;
+}
+
+void MakeFixedAscii(const char16_t* format, const FormatItem* items, size_t count, char* text, FixedField* fields) {
+    size_t n = 0;
+    size_t f = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const FormatItem& item = items[i];
+        if (item.write == WriteKind::TwoDigits || item.write == WriteKind::FourDigits) {
+            const uint8_t digits = item.write == WriteKind::TwoDigits ? 2 : 4;
+            fields[f++] = FixedField{uint16_t(n), item.member, digits};
+            for (uint8_t d = 0; d < digits; ++d) text[n++] = '0';
+            continue;
+        }
+        for (uint32_t u = item.from; u < item.to; ++u) text[n++] = char(format[u]);
+    }
+}
+
+size_t AsciiItemsBound(const char16_t* format, const FormatItem* items, size_t count) {
+    size_t bound = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const FormatItem& item = items[i];
+        switch (item.write) {
+            case WriteKind::Unit:
+                if (item.character == 0 || item.character >= 0x80) return 0;
+                bound += 1;
+                break;
+            case WriteKind::Text:
+                for (uint32_t u = item.from; u < item.to; ++u) {
+                    if (format[u] >= 0x80) return 0;
+                }
+                bound += item.to - item.from;
+                break;
+            case WriteKind::TwoDigits: bound += 2; break;
+            case WriteKind::FourDigits: bound += 4; break;
+            case WriteKind::Number: bound += MaxNumberWidth; break;
+            default: return 0;
+        }
+    }
+    return bound <= ResultLimit ? bound : 0;
+}
+
+size_t WriteAsciiItems(char* out, const char16_t* format, const FormatItem* items, size_t count,
+                       const DateTimeValue& value) {
+    uint16_t fields[8];
+    std::memcpy(fields, &value, sizeof fields);
+    IsoWeekDate isoWeekDate{0, 0};
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const FormatItem& item = items[i];
+        switch (item.write) {
+            case WriteKind::Unit: out[n++] = char(item.character); break;
+            case WriteKind::TwoDigits:
+                std::memcpy(out + n, DigitPairBytes + 2 * fields[item.member], 2);
+                n += 2;
+                break;
+            case WriteKind::FourDigits: {
+                const uint32_t year = fields[item.member];
+                std::memcpy(out + n, DigitPairBytes + 2 * (year / 100u), 2);
+                std::memcpy(out + n + 2, DigitPairBytes + 2 * (year % 100u), 2);
+                n += 4;
+                break;
+            }
+            case WriteKind::Number:
+                n += WriteNumberBytes(out + n, NumberOfItem(value, item.field, isoWeekDate), item.pattern);
+                break;
+            default:
+                for (uint32_t u = item.from; u < item.to; ++u) out[n++] = char(format[u]);
+                break;
+        }
+    }
+    return n;
+}
 
 void SpecifierWriter::PutSigned64(int64_t value) {
     WideNumberText number;
@@ -446,38 +642,81 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
     return FormatDateTime(result, format, value, uint32_t(value.millisecond) * 1000000u, utc, rules, cut);
 }
 
-int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, uint32_t nanosecond,
-                       int32_t utc, const WritingRules& rules, bool* cut) {
+namespace {
+
+// A walk over the items that `items.Next(n)` gives, one at a time until it
+// gives nullptr; it is told the result's length before each, so that it can
+// tell where the item before it ended.
+template <typename Items>
+__attribute__((always_inline)) inline int64_t WalkItems(char16_t* result, const char16_t* format, const DateTimeValue& value, uint32_t nanosecond,
+                  int32_t utc, const WritingRules& rules, bool* cut, Items items) {
     if (cut != nullptr) *cut = false;
     if (format == nullptr || result == nullptr) return -1;
     result[0] = 0;
     FormatContext context;
     StartFormatContext(utc, rules.zone, rules.locale, nanosecond, context);
     Writing w{result, 0, false, rules.percent, value, context, {0, 0}};
-    FormatItem item;
-    for (const char16_t* scan = format; *scan != 0;) {
-        scan = NextFormatItem(format, scan, rules.dialect, item);
-        WriteItem(w, format, item, rules.dialect);
+    uint64_t n = 0;
+    bool dropped = false;
+    IsoWeekDate isoWeekDate{0, 0};
+    uint16_t fields[8];
+    std::memcpy(fields, &value, sizeof fields);
+    for (const FormatItem* item; (item = items.Next(n)) != nullptr;) {
+        n = WalkItem(result, n, dropped, isoWeekDate, fields, format, *item, w, rules.dialect);
     }
-    if (cut != nullptr) *cut = w.cut;
-    return int64_t(w.n);
+    result[n] = 0;
+    if (cut != nullptr) *cut = dropped;
+    return int64_t(n);
+}
+
+// The items of a format string, read as they come.
+struct ItemsAsTheyCome {
+    const char16_t* format;
+    const char16_t* scan;
+    Dialect dialect;
+    FormatItem item;
+
+    const FormatItem* Next(uint64_t) {
+        if (*scan == 0) return nullptr;
+        scan = NextFormatItem(format, scan, dialect, item);
+        return &item;
+    }
+};
+
+// The items of a prepared format.
+struct PreparedItems {
+    const FormatItem* item;
+    const FormatItem* end;
+
+    const FormatItem* Next(uint64_t) { return item < end ? item++ : nullptr; }
+};
+
+}  // namespace
+
+int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, uint32_t nanosecond,
+                       int32_t utc, const WritingRules& rules, bool* cut) {
+    return WalkItems(result, format, value, nanosecond, utc, rules, cut,
+                     ItemsAsTheyCome{format, format, rules.dialect, {}});
 }
 
 int64_t WriteFormatItems(char16_t* result, const char16_t* format, const FormatItem* items, size_t count,
                          const DateTimeValue& value, uint32_t nanosecond, int32_t utc, const WritingRules& rules,
                          bool* cut, uint32_t* itemEnds) {
-    if (cut != nullptr) *cut = false;
-    if (format == nullptr || result == nullptr) return -1;
-    result[0] = 0;
-    FormatContext context;
-    StartFormatContext(utc, rules.zone, rules.locale, nanosecond, context);
-    Writing w{result, 0, false, rules.percent, value, context, {0, 0}};
-    for (size_t i = 0; i < count; ++i) {
-        WriteItem(w, format, items[i], rules.dialect);
-        if (itemEnds != nullptr) itemEnds[i] = uint32_t(w.n);
+    if (itemEnds == nullptr) {
+        return WalkItems(result, format, value, nanosecond, utc, rules, cut, PreparedItems{items, items + count});
     }
-    if (cut != nullptr) *cut = w.cut;
-    return int64_t(w.n);
+    // Each item's end is the length when the next one is asked for.
+    struct Ending {
+        const FormatItem* items;
+        size_t count;
+        uint32_t* ends;
+        size_t i;
+        const FormatItem* Next(uint64_t n) {
+            if (i > 0) ends[i - 1] = uint32_t(n);
+            return i < count ? &items[i++] : nullptr;
+        }
+    };
+    return WalkItems(result, format, value, nanosecond, utc, rules, cut, Ending{items, count, itemEnds, 0});
 }
 
 }  // namespace horalux

@@ -1,9 +1,12 @@
 // The format engine: writes a moment through a format string into the result buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "format/items.h"
+#include "horalux/numbers.h"
 #include "horalux/platform.h"
 #include "horalux/types.h"
 
@@ -58,5 +61,53 @@ inline int64_t FormatDateTime(char16_t* result, const char16_t* format, const Da
                               EscapedPercent percent) {
     return FormatDateTime(result, format, value, utc, WritingRules{percent, nullptr});
 }
+
+// Where a field's digits stand in a fixed ASCII text: their place, the field's
+// place among the value's eight members, and its digits (2 or 4).
+struct FixedField {
+    uint16_t at;
+    uint8_t member;
+    uint8_t digits;
+};
+
+// Whether every item of `format` writes ASCII of a fixed width (plain text, a
+// field always of two or four digits), and then the text's length and the
+// number of its fields: such a format is one text with the digits of its fields
+// filled in, which MakeFixedAscii makes and WriteFixedAscii fills.
+bool MeasureFixedAscii(const char16_t* format, const FormatItem* items, size_t count, size_t& length,
+                       size_t& fields);
+void MakeFixedAscii(const char16_t* format, const FormatItem* items, size_t count, char* text, FixedField* fields);
+
+// Writes `value` through a fixed text of `length` bytes and its fields into
+// `out`, which has room for them; returns `length`. The text is the one
+// WriteFormatItems writes.
+inline size_t WriteFixedAscii(char* out, const char* text, size_t length, const FixedField* fields, size_t count,
+                              const DateTimeValue& value) {
+    std::memcpy(out, text, length);
+    uint16_t members[8];
+    std::memcpy(members, &value, sizeof members);
+    for (size_t i = 0; i < count; ++i) {
+        const FixedField& field = fields[i];
+        const uint32_t number = members[field.member];
+        if (field.digits == 2) {
+            std::memcpy(out + field.at, DigitPairBytes + 2 * number, 2);
+        } else {
+            std::memcpy(out + field.at, DigitPairBytes + 2 * (number / 100), 2);
+            std::memcpy(out + field.at + 2, DigitPairBytes + 2 * (number % 100), 2);
+        }
+    }
+    return length;
+}
+
+// The most bytes the items of `format` write when each is plain text of ASCII
+// or a number, which are then written straight as ASCII by WriteAsciiItems; 0
+// when any other item is among them, or they may write more than a result
+// holds.
+size_t AsciiItemsBound(const char16_t* format, const FormatItem* items, size_t count);
+
+// Writes `value` through such items into `out`, which has room for their bound;
+// returns the bytes written. The text is the one WriteFormatItems writes.
+size_t WriteAsciiItems(char* out, const char16_t* format, const FormatItem* items, size_t count,
+                       const DateTimeValue& value);
 
 }  // namespace horalux

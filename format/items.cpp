@@ -1,11 +1,14 @@
 // The items of a format string.
 #include "format/items.h"
 
+#include <cstddef>
+
 #include "format/composites.h"
 #include "format/escapes.h"
 #include "format/flags.h"
 #include "format/numeric.h"
 #include "horalux/text.h"
+#include "horalux/types.h"
 
 namespace horalux {
 namespace {
@@ -68,6 +71,61 @@ const char16_t* ReadSpecifier(const char16_t* format, const char16_t* scan, Dial
     return scan + 1;
 }
 
+// The place of a field among the value's members, when it is one whose numbers
+// always have `digits` digits when written with `pattern`; 0xFF otherwise.
+uint8_t MemberOfFixedWidth(Field field, NumberPattern pattern, unsigned digits) {
+    if (digits == 2 && pattern.width == 2 && pattern.pad == u'0') {
+        switch (field) {
+            case Field::Month: return offsetof(DateTimeValue, month) / 2;
+            case Field::Day: return offsetof(DateTimeValue, day) / 2;
+            case Field::Hour: return offsetof(DateTimeValue, hour) / 2;
+            case Field::Minute: return offsetof(DateTimeValue, minute) / 2;
+            case Field::Second: return offsetof(DateTimeValue, second) / 2;
+            default: return 0xFF;
+        }
+    }
+    // The years of the calendar, 1601 to 9999, have four digits.
+    if (digits == 4 && field == Field::Year && pattern.width <= 4) return offsetof(DateTimeValue, year) / 2;
+    return 0xFF;
+}
+
+// How the writer writes the item.
+void ChooseWriting(FormatItem& item, const char16_t* format) {
+    item.member = 0xFF;
+    switch (item.kind) {
+        case ItemKind::Text:
+            item.write = item.to - item.from == 1 ? WriteKind::Unit : WriteKind::Text;
+            if (item.write == WriteKind::Unit) item.character = format[item.from];
+            return;
+        case ItemKind::Character: item.write = item.character != 0 ? WriteKind::Character : WriteKind::Nothing; return;
+        case ItemKind::Unfinished: item.write = WriteKind::Nothing; return;
+        case ItemKind::Conversion: break;
+    }
+    item.write = WriteKind::Specifier;
+    // A flag or a clause asks for a step after the conversion; %s with a
+    // fraction is a number of its own.
+    if (item.flags != 0 || item.clause || (item.conversion == u's' && item.fraction != 0)) return;
+    switch (item.role) {
+        case ConversionRole::Number: {
+            const NumericConversion* numeric = FindNumericConversion(item.conversion);
+            item.write = WriteKind::Number;
+            item.field = numeric->field;
+            item.pattern = numeric->pattern;
+            if ((item.member = MemberOfFixedWidth(item.field, item.pattern, 2)) != 0xFF) {
+                item.write = WriteKind::TwoDigits;
+            } else if ((item.member = MemberOfFixedWidth(item.field, item.pattern, 4)) != 0xFF) {
+                item.write = WriteKind::FourDigits;
+            }
+            return;
+        }
+        case ConversionRole::Composite:
+            if (FindCompositeConversion(item.conversion)->numbersOnly) item.write = WriteKind::Composite;
+            return;
+        case ConversionRole::Name: item.write = WriteKind::Name; return;
+        default: return;
+    }
+}
+
 }  // namespace
 
 const char16_t* NextFormatItem(const char16_t* format, const char16_t* scan, Dialect dialect, FormatItem& item) {
@@ -99,6 +157,7 @@ const char16_t* NextFormatItem(const char16_t* format, const char16_t* scan, Dia
         while (*next != 0 && *next != u'%' && *next != u'\\') ++next;
     }
     item.to = uint32_t(next - format);
+    ChooseWriting(item, format);
     return next;
 }
 

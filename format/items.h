@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/numeric.h"
 #include "format/padding.h"
 
 namespace horalux {
@@ -37,8 +38,21 @@ enum class ConversionRole : uint8_t {
     Plain,      // %n, %t and a character without a conversion: no clause
 };
 
+// How the writer writes an item: straight into the result (plain text, the
+// character of an escape, a number, a text of numbers alone, a name the locale
+// gives whole) when no flag or clause asks for a step after the conversion, or
+// through the specifier buffer; or not at all.
+// The most common items have kinds of their own, which a walk writes with the
+// fewest steps: a run of one unit (Unit, the unit in `character`), and a field
+// of the value always of two or four digits (TwoDigits, FourDigits, the field's
+// place among the value's members in `member`).
+enum class WriteKind : uint8_t {
+    Text, Unit, Character, Number, TwoDigits, FourDigits, Composite, Name, Specifier, Nothing
+};
+
 struct FormatItem {
     ItemKind kind;
+    WriteKind write;
     ConversionRole role;  // Conversion
     uint8_t flags;        // Conversion: the flag bits of format/flags.h
     bool clause;          // Conversion: a well-formed padding clause follows
@@ -53,6 +67,12 @@ struct FormatItem {
     char32_t character;   // Character: the code point, 0 for none
     PaddingClause padding;  // Conversion, when `clause`
     uint32_t clauseFrom;    // Conversion, when `clause`: where it begins
+    // WriteKind::Number, TwoDigits, FourDigits: the field and how its number is
+    // written, and for the last two the field's place among the value's eight
+    // members of 16 bits.
+    Field field;
+    NumberPattern pattern;
+    uint8_t member;
 };
 
 // A format string read once: its text, which the items' spans point into, and

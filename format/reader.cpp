@@ -384,8 +384,13 @@ int MatchName(const char16_t* p, const ReadingNames& all, size_t set, size_t fir
     length = 0;
     const char16_t initial = FoldCase(p[0]);
     if (initial == 0) return found;  // no name is empty
+    static_assert(ReadingNameCount <= 64, "a bit for each name");
     const char16_t* const initials = all.initials[set] + first;
-    for (size_t i = 0; i < count; ++i) {
+    // The names that may stand here: by their initial's bits for ASCII, else all.
+    uint64_t candidates = (count < 64 ? (uint64_t(1) << count) - 1 : ~uint64_t(0));
+    if (initial < 128) candidates &= all.withInitial[set][initial] >> first;
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const size_t i = size_t(__builtin_ctzll(candidates));
         if (initials[i] != initial) continue;
         // The first units are equal, folded.
         const char16_t* name = all.names[set][first + i];
@@ -772,13 +777,49 @@ bool ReadFormatText(Reading& r, const char16_t* format, int depth) {
     }
 }
 
-// The same with the items of a prepared format.
+// The same with the items of a prepared format. The most common items, a unit
+// of printable ASCII and a field of two digits, are read here with the reading
+// position in a register; the others by ReadItem.
 bool ReadItems(Reading& r, const PreparedFormat& format) {
+    const char16_t* p = r.p;
+    const FormatItem* const items = format.items;
     for (size_t i = 0; i < format.count; ++i) {
-        if (!ReadItem(r, format.text, format.items[i], i + 1 < format.count ? &format.items[i + 1] : nullptr, 0)) {
-            return false;
+        const FormatItem& item = items[i];
+        if (item.write == WriteKind::Unit) {
+            if (item.character > u' ' && item.character < 0x7F) {
+                if (*p != item.character) {
+                    r.p = p;
+                    return Fail(r, p, Message::ExpectedLiteral, item.character);
+                }
+                ++p;
+                continue;
+            }
+            // White space reads any run of white space, or none.
+            if (item.character == u' ') {
+                p = SkipWhiteSpace(p);
+                continue;
+            }
         }
+        if (item.write == WriteKind::TwoDigits) {
+            // One digit, or two, as %d reads 5 and 05.
+            const uint32_t first = uint32_t(p[0]) - u'0';
+            if (first < 10) {
+                const uint32_t second = uint32_t(p[1]) - u'0';
+                const bool two = second < 10;
+                const uint32_t value = two ? first * 10 + second : first;
+                const FieldRange range = RangesOfFields.range[size_t(item.field)];
+                if (value >= range.min && value <= range.max) {
+                    if (!Record(r, item.field, value, p, item.conversion)) return false;
+                    p += two ? 2 : 1;
+                    continue;
+                }
+            }
+        }
+        r.p = p;
+        if (!ReadItem(r, format.text, item, i + 1 < format.count ? &items[i + 1] : nullptr, 0)) return false;
+        p = r.p;
     }
+    r.p = p;
     return true;
 }
 
@@ -1149,9 +1190,11 @@ void LoadReadingNames(ReadingNames& names, const platform::NamedLocale* named) {
         platform::ReadLocaleInfo(named, locale, platform::LocalePm, list[DesignatorIndex + 1], capacity);
         // Kept folded, as a reading compares them, with their first units side
         // by side for the search.
+        for (uint64_t& mask : names.withInitial[set]) mask = 0;
         for (size_t i = 0; i < ReadingNameCount; ++i) {
             for (char16_t* c = list[i]; *c != 0; ++c) *c = FoldCase(*c);
             names.initials[set][i] = list[i][0];
+            if (list[i][0] != 0 && list[i][0] < 128) names.withInitial[set][list[i][0]] |= uint64_t(1) << i;
         }
     }
     names.nativeDigits[0] = 0;

@@ -18,7 +18,7 @@ namespace horalux {
 
 // The names a reading matches: 7 abbreviated and 7 full day names (Sunday
 // first), 12 abbreviated and 12 full month names, and the two designators.
-constexpr size_t ReadingNameCount = 40;
+constexpr size_t ReadingNameCount = 40;  // at most 64: a bit each in withInitial
 constexpr size_t AbbrevDayNameIndex = 0;
 constexpr size_t DayNameIndex = 7;
 constexpr size_t AbbrevMonthNameIndex = 14;
@@ -37,6 +37,9 @@ struct ReadingNames {
     // kept with its case folded, as a reading compares it.
     char16_t names[2][ReadingNameCount][ReadingNameCapacity];
     char16_t initials[2][ReadingNameCount];  // the first unit of each name
+    // For each ASCII unit, the names (one bit each, by index) whose first unit,
+    // folded, it is: a name is looked for only among those it can be.
+    uint64_t withInitial[2][128];
     char16_t nativeDigits[11];  // the locale's digits for 0 to 9, or empty
     char16_t pictures[ReadingPictureCount][ReadingPictureCapacity];
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 
 #include "calendar/calendar.h"
 #include "calendar/errors.h"
@@ -21,6 +22,7 @@
 #include "horalux/utf8.h"
 #include "horalux/version.h"
 #include "platform/named_zone.h"
+#include "platform/zone.h"
 
 struct horalux_context {
     horalux::platform::NamedZone zone;
@@ -163,45 +165,38 @@ struct Utf8 {
         return bytes;
     }
 
-    // The bytes of `count` units in UTF-8; a lone half is written as U+FFFD.
-    static size_t Bytes(const char16_t* units, size_t count) {
-        size_t bytes = count;
-        for (size_t i = 0; i < count; ++i) {
-            const char16_t u = units[i];
-            if (u < 0x80) continue;
-            if (u < 0x800) {
-                bytes += 1;
-            } else if (SurrogateClass(u) == 1 && i + 1 < count && SurrogateClass(units[i + 1]) == 2) {
-                bytes += 2;  // four bytes for the pair's two units
-                ++i;
-            } else {
-                bytes += 2;
-            }
-        }
-        return bytes;
-    }
+    // The longest UTF-8 form of a result: three bytes a unit.
+    static constexpr size_t MaxResultBytes = 3 * (ResultCapacity - 1);
 
-    // Hands the result over whole, or says how many bytes it needs: its length
-    // is counted first, then it is encoded at once, whatever room the buffer has.
+    // Hands the result over whole, or says how many bytes it needs. It is
+    // encoded once, into bytes of the call's own, and then copied: the same
+    // work whatever room the caller's buffer has.
     static horalux_status Give(const char16_t* units, size_t count, char* result, size_t capacity, size_t* length,
                                horalux_error* error) {
-        const size_t bytes = Bytes(units, count);
-        if (result == nullptr || capacity < bytes + 1) return TooSmall(bytes, u"bytes", error, capacity, length);
+        char bytes[MaxResultBytes + 1];
         const char16_t* p = units;
-        EncodeUtf8Text(p, units + count, units + count, result);
-        result[bytes] = 0;
-        if (length != nullptr) *length = bytes;
+        const size_t n = EncodeUtf8Text(p, units + count, units + count, bytes);
+        if (result == nullptr || capacity < n + 1) return TooSmall(n, u"bytes", error, capacity, length);
+        std::memcpy(result, bytes, n);
+        result[n] = 0;
+        if (length != nullptr) *length = n;
         return HORALUX_OK;
     }
 
     // The same into the part of a column's buffer from `at` on, without a
     // terminator: false, with nothing written, when it does not fit.
     static bool Put(const char16_t* units, size_t count, char* data, size_t capacity, size_t& at) {
-        const size_t bytes = Bytes(units, count);
-        if (capacity - at < bytes) return false;
         const char16_t* p = units;
-        EncodeUtf8Text(p, units + count, units + count, data + at);
-        at += bytes;
+        // Where the column has room for the longest form, straight into it.
+        if (capacity - at >= 3 * count) {
+            at += EncodeUtf8Text(p, units + count, units + count, data + at);
+            return true;
+        }
+        char bytes[MaxResultBytes + 1];
+        const size_t n = EncodeUtf8Text(p, units + count, units + count, bytes);
+        if (capacity - at < n) return false;
+        std::memcpy(data + at, bytes, n);
+        at += n;
         return true;
     }
 
@@ -322,6 +317,15 @@ struct Source {
     const FormatItem* items;
     size_t count;
     bool zoneFree;
+    // The most bytes of a writer whose items are all plain ASCII text and
+    // numbers, written straight as bytes; 0 for any other.
+    size_t asciiBound = 0;
+    // A writer whose items all write ASCII of a fixed width: its text, filled
+    // in with the digits of its fields; none (fixedLength 0) for any other.
+    const char* fixedText = nullptr;
+    size_t fixedLength = 0;
+    const FixedField* fixedFields = nullptr;
+    size_t fixedCount = 0;
 };
 
 // A format text of a call, read as it comes; what it depends on is told item
@@ -342,7 +346,8 @@ constexpr platform::ZoneInForce NoZone{platform::ZoneUnknown, 0, u""};
 
 // Writes `value` (and its `nanosecond`) with `zone` in force, or in UTC, into
 // `written`; false with the error set when the result is too long.
-bool WriteToUnits(const horalux_context& context, const Source& source, const DateTimeValue& value,
+__attribute__((always_inline)) inline bool WriteToUnits(const horalux_context& context, const Source& source,
+                                                        const DateTimeValue& value,
                   uint32_t nanosecond, int32_t utc, const platform::ZoneInForce* zone,
                   char16_t (&written)[ResultCapacity], size_t& count, horalux_error* error) {
     bool cut = false;
@@ -362,9 +367,24 @@ bool WriteToUnits(const horalux_context& context, const Source& source, const Da
 }
 
 template <typename Face>
-horalux_status WriteInZone(const horalux_context& context, const Source& source, const DateTimeValue& value,
+__attribute__((always_inline)) inline horalux_status WriteInZone(const horalux_context& context, const Source& source,
+                                                                 const DateTimeValue& value,
                            uint32_t nanosecond, int32_t utc, const platform::ZoneInForce* zone,
                            typename Face::Unit* result, size_t capacity, size_t* length, horalux_error* error) {
+    if constexpr (std::is_same_v<typename Face::Unit, char>) {
+        if (source.asciiBound != 0) {
+            char bytes[ResultCapacity];
+            const size_t n = source.fixedLength != 0 ? WriteFixedAscii(bytes, source.fixedText, source.fixedLength,
+                                                                       source.fixedFields, source.fixedCount, value)
+                                                     : WriteAsciiItems(bytes, source.text, source.items, source.count,
+                                                                       value);
+            if (result == nullptr || capacity < n + 1) return Utf8::TooSmall(n, u"bytes", error, capacity, length);
+            std::memcpy(result, bytes, n);
+            result[n] = 0;
+            if (length != nullptr) *length = n;
+            return HORALUX_OK;
+        }
+    }
     char16_t written[ResultCapacity];
     size_t count = 0;
     if (!WriteToUnits(context, source, value, nanosecond, utc, zone, written, count, error)) {
@@ -428,15 +448,16 @@ horalux_status FailDateRange(horalux_error* error) {
 }
 
 template <typename Face>
-horalux_status WriteInstant(const horalux_context& context, const Source& source, int64_t seconds,
+__attribute__((always_inline)) inline horalux_status WriteInstant(const horalux_context& context,
+                                                                  const Source& source, int64_t seconds,
                             uint32_t nanosecond, typename Face::Unit* result, size_t capacity, size_t* length,
                             horalux_error* error) {
     DateTimeValue local;
-    platform::ZoneInForce zone;
-    if (!platform::FindLocalTimeAt(context.zone, seconds, uint16_t(nanosecond / 1000000), local, zone)) {
-        return FailDateRange(error);
-    }
-    return WriteInZone<Face>(context, source, local, nanosecond, 0, &zone, result, capacity, length, error);
+    platform::ZoneInForce found;
+    const platform::ZoneInForce* zone =
+        platform::LocalTimeAt(context.zone, seconds, uint16_t(nanosecond / 1000000), local, found);
+    if (zone == nullptr) return FailDateRange(error);
+    return WriteInZone<Face>(context, source, local, nanosecond, 0, zone, result, capacity, length, error);
 }
 
 bool Usable(const horalux_context* context, horalux_error* error) {
@@ -614,13 +635,13 @@ horalux_status CallCall(const horalux_context* context, const typename Face::Uni
 horalux_status GiveInstant(const horalux_context& context, int64_t seconds, uint32_t nanosecond,
                            horalux_moment& moment, horalux_error* error) {
     DateTimeValue local;
-    platform::ZoneInForce zone;
-    if (!platform::FindLocalTimeAt(context.zone, seconds, uint16_t(nanosecond / 1000000), local, zone)) {
-        return FailDateRange(error);
-    }
+    platform::ZoneInForce found;
+    const platform::ZoneInForce* zone =
+        platform::LocalTimeAt(context.zone, seconds, uint16_t(nanosecond / 1000000), local, found);
+    if (zone == nullptr) return FailDateRange(error);
     moment.seconds = seconds;
     moment.nanoseconds = int32_t(nanosecond);
-    moment.offset = -zone.biasSeconds;
+    moment.offset = -zone->biasSeconds;
     moment.local = horalux_fields{local.year,   local.month,  local.day,           local.hour,
                                   local.minute, local.second, moment.nanoseconds, 0};
     return HORALUX_OK;
@@ -746,6 +767,8 @@ struct horalux_writer {
     horalux::Source source;
     horalux::FormatItem* items;
     char16_t* text;
+    char* fixedText;
+    horalux::FixedField* fixedFields;
     uint32_t depends;
 };
 
@@ -773,6 +796,8 @@ void FreeWriter(horalux_writer* writer) {
     if (writer == nullptr) return;
     delete[] writer->items;
     delete[] writer->text;
+    delete[] writer->fixedText;
+    delete[] writer->fixedFields;
     delete writer;
 }
 
@@ -794,21 +819,38 @@ horalux_writer* PrepareWriter(const horalux_context* context, const typename Fac
     if (!Face::Take(formatText, format, f, u"the format", error)) return nullptr;
     const size_t units = TextLength(f);
     const size_t count = CountFormatItems(f, Dialect::Extended);
-    horalux_writer* writer = new (std::nothrow) horalux_writer{context, {}, nullptr, nullptr, 0};
+    horalux_writer* writer = new (std::nothrow) horalux_writer{context, {}, nullptr, nullptr, nullptr, nullptr, 0};
     if (writer != nullptr) {
         writer->items = Allocate<FormatItem>(count);
         writer->text = Allocate<char16_t>(units + 1);
     }
-    if (writer == nullptr || writer->items == nullptr || writer->text == nullptr) {
+    const auto failed = [&] {
         FreeWriter(writer);
         Fail(error, HORALUX_NO_MEMORY, u"no memory for a writer");
         return nullptr;
-    }
+    };
+    if (writer == nullptr || writer->items == nullptr || writer->text == nullptr) return failed();
     std::memcpy(writer->text, f, (units + 1) * sizeof(char16_t));
     PrepareFormatItems(writer->text, Dialect::Extended, writer->items, count);
     const PreparedFormat prepared{writer->text, writer->items, count};
     writer->depends = WritingDependsOn(prepared, context->names);
-    writer->source = Source{writer->text, writer->items, count, (writer->depends & DependsOnZone) == 0};
+    Source& source = writer->source;
+    source = Source{writer->text, writer->items, count, (writer->depends & DependsOnZone) == 0,
+                    AsciiItemsBound(writer->text, writer->items, count)};
+    // A format of fixed-width ASCII alone is written as one text with its
+    // fields' digits filled in.
+    size_t fixedLength = 0;
+    size_t fixedCount = 0;
+    if (MeasureFixedAscii(writer->text, writer->items, count, fixedLength, fixedCount)) {
+        writer->fixedText = Allocate<char>(fixedLength);
+        writer->fixedFields = Allocate<FixedField>(fixedCount);
+        if (writer->fixedText == nullptr || writer->fixedFields == nullptr) return failed();
+        MakeFixedAscii(writer->text, writer->items, count, writer->fixedText, writer->fixedFields);
+        source.fixedText = writer->fixedText;
+        source.fixedLength = fixedLength;
+        source.fixedFields = writer->fixedFields;
+        source.fixedCount = fixedCount;
+    }
     return writer;
 }
 
@@ -836,15 +878,19 @@ horalux_status WriterFields(const horalux_writer* writer, const horalux_fields* 
     return WriteFields<Face>(*writer->context, writer->source, fields, occurrence, result, capacity, length, error);
 }
 
-// The seconds and nanoseconds of a value of `unit`, rounded down as NumPy does.
-bool SplitValue(int64_t value, int32_t unit, int64_t& seconds, uint32_t& nanosecond) {
+// The values of a unit in a second: 10^unit.
+int64_t PerSecond(int32_t unit) {
     int64_t perSecond = 1;
-    switch (unit) {
-        case HORALUX_SECONDS: perSecond = 1; break;
-        case HORALUX_MILLISECONDS: perSecond = 1000; break;
-        case HORALUX_MICROSECONDS: perSecond = 1000000; break;
-        case HORALUX_NANOSECONDS: perSecond = 1000000000; break;
-        default: return false;
+    for (int32_t i = 0; i < unit; ++i) perSecond *= 10;
+    return perSecond;
+}
+
+// The seconds and nanoseconds of a value of a unit, rounded down as NumPy does.
+inline void SplitValue(int64_t value, int64_t perSecond, int64_t& seconds, uint32_t& nanosecond) {
+    if (perSecond == 1) {
+        seconds = value;
+        nanosecond = 0;
+        return;
     }
     seconds = value / perSecond;
     int64_t rest = value % perSecond;
@@ -853,7 +899,6 @@ bool SplitValue(int64_t value, int32_t unit, int64_t& seconds, uint32_t& nanosec
         seconds -= 1;
     }
     nanosecond = uint32_t(rest * (1000000000 / perSecond));
-    return true;
 }
 
 template <typename Face>
@@ -878,10 +923,10 @@ horalux_status WriterInstants(const horalux_writer* writer, const int64_t* value
         return FailArgumentRange(error, u"The first offset", 0, int64_t(capacity), offsets[0]);
     }
     const horalux_context& context = *writer->context;
+    const int64_t perSecond = PerSecond(unit);
     size_t at = size_t(offsets[0]);
     char16_t written[ResultCapacity];
     for (size_t i = 0; i < count; ++i) {
-        if (done != nullptr) *done = i;
         // NumPy's NaT writes nothing.
         if (values[i] == INT64_MIN) {
             offsets[i + 1] = int64_t(at);
@@ -889,17 +934,35 @@ horalux_status WriterInstants(const horalux_writer* writer, const int64_t* value
         }
         int64_t seconds = 0;
         uint32_t nanosecond = 0;
-        SplitValue(values[i], unit, seconds, nanosecond);
+        SplitValue(values[i], perSecond, seconds, nanosecond);
         DateTimeValue local;
-        platform::ZoneInForce zone;
-        if (!platform::FindLocalTimeAt(context.zone, seconds, uint16_t(nanosecond / 1000000), local, zone)) {
+        platform::ZoneInForce found;
+        const platform::ZoneInForce* zone =
+            platform::LocalTimeAt(context.zone, seconds, uint16_t(nanosecond / 1000000), local, found);
+        if (zone == nullptr) {
+            if (done != nullptr) *done = i;
             return FailDateRange(error);
         }
+        if constexpr (std::is_same_v<typename Face::Unit, char>) {
+            // Plain ASCII text and numbers go straight to the column while it
+            // has room for the most they write.
+            const Source& source = writer->source;
+            if (source.asciiBound != 0 && capacity - at >= source.asciiBound) {
+                at += source.fixedLength != 0 ? WriteFixedAscii(data + at, source.fixedText, source.fixedLength,
+                                                                source.fixedFields, source.fixedCount, local)
+                                              : WriteAsciiItems(data + at, source.text, source.items, source.count,
+                                                                local);
+                offsets[i + 1] = int64_t(at);
+                continue;
+            }
+        }
         size_t units = 0;
-        if (!WriteToUnits(context, writer->source, local, nanosecond, 0, &zone, written, units, error)) {
+        if (!WriteToUnits(context, writer->source, local, nanosecond, 0, zone, written, units, error)) {
+            if (done != nullptr) *done = i;
             return HORALUX_RESULT_TOO_LONG;
         }
         if (!Face::Put(written, units, data, capacity, at)) {
+            if (done != nullptr) *done = i;
             Fail(error, HORALUX_BUFFER_TOO_SMALL, u"the data are full");
             return HORALUX_BUFFER_TOO_SMALL;
         }
@@ -1160,9 +1223,11 @@ horalux_context* horalux_open(const char* zone, const char* locale, horalux_erro
         return nullptr;
     }
     context->locale = nullptr;
-    if (!platform::LoadNamedZone(zone, context->zone)) {
+    const platform::ZoneLoading loading = platform::LoadNamedZone(zone, context->zone);
+    if (loading != platform::ZoneLoading::Loaded) {
         delete context;
-        Fail(error, HORALUX_UNKNOWN_ZONE, u"no such time zone");
+        Fail(error, HORALUX_UNKNOWN_ZONE,
+             loading == platform::ZoneLoading::LeapSeconds ? platform::LeapSecondZoneMessage : u"no such time zone");
         return nullptr;
     }
     const char* localeName = locale;

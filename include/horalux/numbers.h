@@ -18,6 +18,13 @@ inline constexpr char16_t DigitPairs[] =
     u"8081828384858687888990919293949596979899";
 static_assert(sizeof DigitPairs / sizeof DigitPairs[0] == 201, "one pair for each of 0 to 99");
 
+// The same as bytes, for a writer of ASCII.
+inline constexpr char DigitPairBytes[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+static_assert(sizeof DigitPairBytes == 201, "one pair for each of 0 to 99");
+
 // The number of decimal digits of `value`, 1 to 10.
 constexpr size_t DecimalDigits(uint32_t value) {
     size_t digits = 1;

@@ -102,11 +102,9 @@ inline size_t EncodeUtf8Text(const char16_t*& p, const char16_t* stop, const cha
             n += 8;
             p += 8;
         }
+        // The rest of a run of ASCII, a unit at a time.
+        while (p < stop && *p < 0x80) bytes[n++] = char(*p++);
         if (p == stop) break;
-        if (*p < 0x80) {
-            bytes[n++] = char(*p++);
-            continue;
-        }
         const char32_t cp = (SurrogateClass(p[0]) == 1 && p + 1 < end && SurrogateClass(p[1]) == 2)
                                 ? CodePointOfPair(p[0], p[1])
                                 : (SurrogateClass(p[0]) != 0 ? char32_t(0xFFFD) : char32_t(p[0]));

@@ -118,7 +118,9 @@ TEST_F(PreparedTest, APreparedFormatWritesWhatTheFormatStringWrites) {
                 ASSERT_EQ(preparedLength, length);
                 EXPECT_EQ(std::u16string(prepared, size_t(preparedLength)), std::u16string(once, size_t(length)));
                 EXPECT_EQ(preparedCut, onceCut);
-                if (!items.empty()) EXPECT_EQ(ends.back(), uint32_t(length));
+                if (!items.empty()) {
+                    EXPECT_EQ(ends.back(), uint32_t(length));
+                }
                 for (size_t i = 1; i < ends.size(); ++i) EXPECT_LE(ends[i - 1], ends[i]);
             }
         }
