@@ -9,7 +9,7 @@ CALLGRIND_JSON    bench/callgrind.py's instructions per call
 WINDOWS_JSON      horalux_bench_windows's output under Wine
 ENVIRONMENT_JSON  what bench/run found out about the machine and the tools
 BULK_JSON         bench/bulk.py's lines per second of horalux -f, date -f and Python
-WEB_JSON          bench/web.mjs's times in headless Chromium: the playground's calls,
+WEB_JSON          bench/web.mjs's times in headless Chromium and Firefox ESR: the playground's calls,
                   Intl.DateTimeFormat and the page's keystrokes
 READING_JSON      bench/reading.py's lines per second of horalux -f reading log times,
                   ISO 8601 and @SECONDS beside dconv, date and Python, and the core's
@@ -104,7 +104,15 @@ WEB_PAGE_ROWS = [
     ("tick/calls", "the same {datetime_calls} for `*`, as the page makes them each second while the date-time "
                    "field reads the clock"),
     ("keystroke/fragment", "of either keystroke: the URL fragment replaced (`history.replaceState`)"),
+    ("keystroke/worst/blanks", "the worst keystrokes, in a format with the focus and its last item highlighted, with "
+                               "the style and layout they leave: a result of 8,000 blanks (`%e{{1000}}` eight times)"),
+    ("keystroke/worst/names", "nine day names padded to 1,000 units (`%A{{1000}}` nine times), cut at 8,191 units"),
+    ("keystroke/worst/items", "a format of 4,000 items (`%d` 4,000 times), the first 500 explained in words"),
+    ("keystroke/worst/lines", "a result of 4,000 lines (`%n` 4,000 times)"),
 ]
+
+# The most that a keystroke may take in any browser, whatever the format.
+KEYSTROKE_LIMIT_MS = 50
 
 WINDOWS_READS = [
     ("floor/utc", "floor of a UTC value: the UTC zone's registry name and `GetLocaleInfoW(LOCALE_SNATIVEDIGITS)`"),
@@ -307,6 +315,13 @@ def main():
             targets.append(target(f"browser: a keystroke in the {field} ({fmt_calls(calls)} and the page's "
                                   f"update), µs", cases[case]["ns"] / 1000, None,
                                   f"with the style and layout it leaves: {fmt_us(layout)} µs", unit="us"))
+        for name, measured in [("Chromium", web), ("Firefox ESR", web.get("firefox"))]:
+            worst = [measured["cases"][c]["ns"] for c in measured["cases"] if c.startswith("keystroke/worst/")] \
+                if measured else []
+            if worst:
+                targets.append(target(f"browser: the worst keystroke in {name}, with its style and layout, ms",
+                                      max(worst) / 1e6, KEYSTROKE_LIMIT_MS, "8,000 blanks, nine padded names, "
+                                      "4,000 items or 4,000 lines"))
 
     out = {
         "environment": environment,
@@ -524,12 +539,21 @@ def main():
         lines.append("")
         lines.append(f"| The page, zone {web['zone']}, locale {web['locale']} | µs |")
         lines.append("|---|--:|")
+        firefox = web.get("firefox")
+        if firefox:
+            lines[-2] = lines[-2][:-len(" µs |")] + " µs, Chromium | µs, Firefox ESR |"
+            lines[-1] = "|---|--:|--:|"
         for case, label in WEB_PAGE_ROWS:
             if case in cases:
                 text = label.format(default=web["default_format"], facts=web["facts"],
                                     format_calls=fmt_calls(web["calls_per_keystroke"]),
                                     datetime_calls=fmt_calls(web["calls_per_datetime_keystroke"]))
-                lines.append(f"| {text} | {fmt_us(cases[case]['ns'])} |")
+                other = f" {fmt_us(firefox['cases'].get(case, {}).get('ns'))} |" if firefox else ""
+                lines.append(f"| {text} | {fmt_us(cases[case]['ns'])} |{other}")
+        if firefox:
+            lines.append("")
+            lines.append(f"Firefox: {firefox['browser']} (Debian's), headless, over WebDriver BiDi; "
+                         f"`performance.now()` steps by {firefox['timer_step_us']:.0f} µs there.")
         lines.append("")
     lines.append("| Target | Measured | Limit | Met |")
     lines.append("|---|--:|--:|---|")
