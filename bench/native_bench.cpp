@@ -86,7 +86,7 @@ horalux_context* LibraryContext() {
 
 const horalux::platform::NamedZone& ProcessZone() {
     static horalux::platform::NamedZone zone;
-    static const bool loaded = horalux::platform::LoadNamedZone(nullptr, zone);
+    static const horalux::platform::ZoneLoading loaded = horalux::platform::LoadNamedZone(nullptr, zone);
     (void)loaded;
     return zone;
 }

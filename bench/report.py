@@ -9,15 +9,17 @@ CALLGRIND_JSON    bench/callgrind.py's instructions per call
 WINDOWS_JSON      horalux_bench_windows's output under Wine
 ENVIRONMENT_JSON  what bench/run found out about the machine and the tools
 BULK_JSON         bench/bulk.py's lines per second of horalux -f, date -f and Python
-WEB_JSON          bench/web.mjs's times in headless Chromium: the playground's calls,
+WEB_JSON          bench/web.mjs's times in headless Chromium and Firefox ESR: the playground's calls,
                   Intl.DateTimeFormat and the page's keystrokes
 READING_JSON      bench/reading.py's lines per second of horalux -f reading log times,
                   ISO 8601 and @SECONDS beside dconv, date and Python, and the core's
                   ns per line on the same lines
 LIBRARY_JSON      a face of the library beside what its language has, such as
                   bench/library_python.py's times of horalux.format_array and parse_array
-                  beside pandas, a datetime.strftime loop and NumPy, or
-                  bench/library_sqlite.py's time per row of SQLite's horalux() and strftime()
+                  beside pandas, a datetime.strftime loop and NumPy,
+                  bench/library_sqlite.py's time per row of SQLite's horalux() and strftime(),
+                  or horalux_bench_threads' calls per second of one context on one thread and
+                  on two
 
 The markdown goes to standard output; OUT_JSON gets everything that the chart and
 the README need.
@@ -72,7 +74,6 @@ LIBRARY_SQLITE_ROWS = [
     ("epoch", "seconds since 1970"),
 ]
 
-# The library's Python rows, in the order of the table.
 # The browser's cases by format, in the order of the table: (case prefix, label).
 WEB_ROWS = [
     ("intl/format", "Intl `format()`, the fields it shares with the format"),
@@ -95,7 +96,15 @@ WEB_PAGE_ROWS = [
     ("tick/calls", "the same {datetime_calls} for `*`, as the page makes them each second while the date-time "
                    "field reads the clock"),
     ("keystroke/fragment", "of either keystroke: the URL fragment replaced (`history.replaceState`)"),
+    ("keystroke/worst/blanks", "the worst keystrokes, in a format with the focus and its last item highlighted, with "
+                               "the style and layout they leave: a result of 8,000 blanks (`%e{{1000}}` eight times)"),
+    ("keystroke/worst/names", "nine day names padded to 1,000 units (`%A{{1000}}` nine times), cut at 8,191 units"),
+    ("keystroke/worst/items", "a format of 4,000 items (`%d` 4,000 times), the first 500 explained in words"),
+    ("keystroke/worst/lines", "a result of 4,000 lines (`%n` 4,000 times)"),
 ]
+
+# The most that a keystroke may take in any browser, whatever the format.
+KEYSTROKE_LIMIT_MS = 50
 
 WINDOWS_READS = [
     ("floor/utc", "floor of a UTC value: the UTC zone's registry name and `GetLocaleInfoW(LOCALE_SNATIVEDIGITS)`"),
@@ -180,6 +189,21 @@ def rows_by_format(cases, rows, base=None):
             row = cases.get(f"{prefix}/{fmt}")
             if row is not None:
                 yield fmt, prefix, label, row, base_row
+
+
+def threads_lines(face):
+    """The paragraph and table of horalux_bench_threads' output, and a blank line."""
+    return [f"Library, threads: one context of the C interface, zone {face['zone']}, shared by the threads of one "
+            f"process, each making {face['calls']:,} calls of `horalux_write_instant` through `{face['format']}` "
+            f"(load {face['load']}, {face['processors']} processors, {face['scheduling']} scheduling). Calls per "
+            f"second: the best wall time of {face['rounds']} rounds of one thread, then two started together, "
+            f"every locale in turn; each round checks that each of the two threads wrote what the one wrote.",
+            "",
+            "| Locale | Example | one thread, calls/s | two threads, calls/s | × one thread |",
+            "|---|---|--:|--:|--:|",
+            *(f"| {row['locale']} | `{row['example']}` | {fmt_rate(row['one_per_second'])} | "
+              f"{fmt_rate(row['two_per_second'])} | {fmt_ratio(row['ratio'])} |" for row in face["rows"]),
+            ""]
 
 
 def main():
@@ -283,6 +307,13 @@ def main():
             targets.append(target(f"browser: a keystroke in the {field} ({fmt_calls(calls)} and the page's "
                                   f"update), µs", cases[case]["ns"] / 1000, None,
                                   f"with the style and layout it leaves: {fmt_us(layout)} µs", unit="us"))
+        for name, measured in [("Chromium", web), ("Firefox ESR", web.get("firefox"))]:
+            worst = [measured["cases"][c]["ns"] for c in measured["cases"] if c.startswith("keystroke/worst/")] \
+                if measured else []
+            if worst:
+                targets.append(target(f"browser: the worst keystroke in {name}, with its style and layout, ms",
+                                      max(worst) / 1e6, KEYSTROKE_LIMIT_MS, "8,000 blanks, nine padded names, "
+                                      "4,000 items or 4,000 lines"))
 
     out = {
         "environment": environment,
@@ -477,6 +508,9 @@ def main():
                          f"{fmt_ns(c['strftime_ns_per_row'])} | {fmt_ns(c['scan_ns_per_row'])} | "
                          f"{fmt_ratio(c['horalux_x_strftime'])} |")
         lines.append("")
+    for face in library:
+        if face["face"] == "threads":
+            lines += threads_lines(face)
     if web is not None:
         cases = web["cases"]
         browser = web["browser"].split(" built on ")[0]
@@ -499,12 +533,21 @@ def main():
         lines.append("")
         lines.append(f"| The page, zone {web['zone']}, locale {web['locale']} | µs |")
         lines.append("|---|--:|")
+        firefox = web.get("firefox")
+        if firefox:
+            lines[-2] = lines[-2][:-len(" µs |")] + " µs, Chromium | µs, Firefox ESR |"
+            lines[-1] = "|---|--:|--:|"
         for case, label in WEB_PAGE_ROWS:
             if case in cases:
                 text = label.format(default=web["default_format"], facts=web["facts"],
                                     format_calls=fmt_calls(web["calls_per_keystroke"]),
                                     datetime_calls=fmt_calls(web["calls_per_datetime_keystroke"]))
-                lines.append(f"| {text} | {fmt_us(cases[case]['ns'])} |")
+                other = f" {fmt_us(firefox['cases'].get(case, {}).get('ns'))} |" if firefox else ""
+                lines.append(f"| {text} | {fmt_us(cases[case]['ns'])} |{other}")
+        if firefox:
+            lines.append("")
+            lines.append(f"Firefox: {firefox['browser']} (Debian's), headless, over WebDriver BiDi; "
+                         f"`performance.now()` steps by {firefox['timer_step_us']:.0f} µs there.")
         lines.append("")
     lines.append("| Target | Measured | Limit | Met |")
     lines.append("|---|--:|--:|---|")

@@ -1,7 +1,9 @@
-// The browser benchmark: the playground's engine in headless Chromium, beside the
-// browser's own Intl.DateTimeFormat, and the page's work for a keystroke.
+// The browser benchmark: the playground's engine in headless Chromium and Firefox
+// ESR, beside the browser's own Intl.DateTimeFormat, and the page's work for a
+// keystroke, in the worst cases too.
 //
 //   node bench/web.mjs --site DIR --node-modules DIR --out JSON [--rounds N] [--batch-ms MS]
+//                      [--browsers chromium,firefox]
 //
 //   --site          the built playground (index.html, horalux.js, horalux.wasm)
 //   --node-modules  the folder whose node_modules holds puppeteer-core
@@ -10,6 +12,8 @@
 //   --rounds        timed rounds (15); each round times one batch of every case,
 //                   in turn, starting one further on each round
 //   --batch-ms      the shortest batch, in milliseconds (25)
+//   --browsers      the browsers, in turn (chromium,firefox); Chromium's results
+//                   are the file's own, each other's stand under its name
 //
 // The page opens with the fragment #tz=UTC&lc=en-US. Inside it, each case is a
 // function run N times between two reads of performance.now(); N is found for each
@@ -30,7 +34,12 @@
 //     stay as they are);
 //   - a keystroke in the date-time field: an `input` event that changes the moment
 //     by a millisecond, which runs the same update and works out every example of
-//     the reference again: the most that a keystroke in either field costs;
+//     the reference again;
+//   - the worst keystrokes, with the style and layout they leave: a space typed at
+//     the end of a format (and taken away) that has the focus, its last item
+//     highlighted, for a result of 8,000 blanks, one of nine day names padded to
+//     1,000 units each (cut at 8,191), a format of 4,000 items, and one of 4,000
+//     line feeds;
 //   - each keystroke alone, and with the style and layout it leaves to do; and
 //     pieces of them alone: the URL fragment replaced, the date-time keystroke's
 //     calls, and the same calls for `*`, as the page makes them each second while
@@ -38,8 +47,9 @@
 //
 // Before timing, each case's output is checked: every call gives the result the
 // Node engine gives; Intl writes the same fields as horalux; a keystroke in the
-// format makes one call, one in the date-time one call per reference entry and one
-// more; each shows the result and moves the fragment.
+// format makes two calls (the page's and Take Command's), one in the date-time one
+// call per reference entry and two more; each shows the result and moves the
+// fragment, and a worst keystroke shows its highlight.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -47,7 +57,7 @@ import { execFileSync } from 'node:child_process';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 // The browser tests' server and launcher: the site on the loopback, Debian's
 // Chromium headless with a fresh profile, and a record of the page's errors.
-import { chromiumPath, launchBrowser } from '../tests/web/harness.mjs';
+import { chromiumPath, firefoxPath, launchBrowser } from '../tests/web/harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -59,16 +69,17 @@ function fail(message) {
 }
 
 function options(argv) {
-  const o = { rounds: 15, batchMs: 25 };
+  const o = { rounds: 15, batchMs: 25, browsers: ['chromium', 'firefox'] };
   const names = { '--site': 'site', '--node-modules': 'nodeModules', '--out': 'out', '--rounds': 'rounds',
-    '--batch-ms': 'batchMs' };
+    '--batch-ms': 'batchMs', '--browsers': 'browsers' };
   for (let i = 0; i < argv.length; i += 2) {
     const name = names[argv[i]];
     if (name === undefined || argv[i + 1] === undefined) fail(`unknown or incomplete option ${argv[i]}`);
-    o[name] = ['rounds', 'batchMs'].includes(name) ? Number(argv[i + 1]) : argv[i + 1];
+    o[name] = ['rounds', 'batchMs'].includes(name) ? Number(argv[i + 1])
+      : name === 'browsers' ? argv[i + 1].split(',') : argv[i + 1];
   }
   if (!o.site || !o.nodeModules || !o.out) {
-    fail('usage: web.mjs --site DIR --node-modules DIR --out JSON [--rounds N] [--batch-ms MS]');
+    fail('usage: web.mjs --site DIR --node-modules DIR --out JSON [--rounds N] [--batch-ms MS] [--browsers LIST]');
   }
   return o;
 }
@@ -228,13 +239,24 @@ function install({ moment, formats, expected }) {
   const datetime = $('datetime');
   const formatValues = [defaultFormat + ' ', defaultFormat];
   const keystroke = keystrokeIn(format, formatValues);
+  // The page as it opens, but for the format's last keystroke: the date-time
+  // empty, the format one of its two values and without the focus, which a
+  // worst case below gives it.
   const emptyDatetime = () => {
-    if (datetime.value === '') return;
-    datetime.value = '';
-    datetime.dispatchEvent(new Event('input', { bubbles: true }));
+    if (document.activeElement === format) format.blur();
+    if (!formatValues.includes(format.value)) {
+      format.value = defaultFormat;
+      format.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+    if (datetime.value !== '') {
+      datetime.value = '';
+      datetime.dispatchEvent(new Event('input', { bubbles: true }));
+    }
     sink += document.body.offsetHeight;
   };
-  const formatCalls = checkKeystroke('keystroke', keystroke, 'f', format, 1);
+  // The page's call and the one of Take Command's line beside it.
+  const callsPerResult = 2;
+  const formatCalls = checkKeystroke('keystroke', keystroke, 'f', format, callsPerResult);
   cases.keystroke = { setup: emptyDatetime, run: keystroke };
   cases['keystroke/layout'] = { setup: emptyDatetime, run: withLayout(keystroke) };
 
@@ -243,9 +265,37 @@ function install({ moment, formats, expected }) {
   // one out again. Every such keystroke is a change, whatever the field held.
   const moments = [moment, moment.replace(/\d$/, (digit) => String((Number(digit) + 1) % 10))];
   const datetimeKeystroke = keystrokeIn(datetime, moments);
-  const datetimeCalls = checkKeystroke('keystroke/datetime', datetimeKeystroke, 'd', datetime, facts + 1);
-  cases['keystroke/datetime'] = datetimeKeystroke;
-  cases['keystroke/datetime/layout'] = withLayout(datetimeKeystroke);
+  const datetimeCalls = checkKeystroke('keystroke/datetime', datetimeKeystroke, 'd', datetime,
+    facts + callsPerResult);
+  cases['keystroke/datetime'] = { setup: emptyDatetime, run: datetimeKeystroke };
+  cases['keystroke/datetime/layout'] = { setup: emptyDatetime, run: withLayout(datetimeKeystroke) };
+  emptyDatetime();
+
+  // The worst keystrokes: a space typed at the end of a long format, and taken
+  // away, while the format has the focus with the caret at its end, so that the
+  // result, the format and the list that explains it are drawn item by item
+  // with the last item highlighted, and the style and layout done: a result of
+  // 8,000 blanks, nine clauses of 1,000 units of a day name (a result cut at
+  // 8,191 units), a format of 4,000 items, and one of 4,000 line feeds.
+  const worst = { blanks: '%e{{1000}}'.repeat(8), names: '%A{{1000}}'.repeat(9), items: '%d'.repeat(4000),
+    lines: '%n'.repeat(4000) };
+  for (const [name, value] of Object.entries(worst)) {
+    const run = keystrokeIn(format, [value + ' ', value]);
+    const setup = () => {
+      emptyDatetime();
+      if (format.value !== value && format.value !== value + ' ') {
+        format.value = value;
+        format.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      if (document.activeElement !== format) format.focus();
+      format.setSelectionRange(format.value.length, format.value.length);
+      sink += document.body.offsetHeight;
+    };
+    setup();
+    checkKeystroke(`keystroke/worst/${name}`, run, 'f', format, callsPerResult);
+    if (document.querySelector('#result .part.hot') === null) problems.push(`keystroke/worst/${name}: no highlight`);
+    cases[`keystroke/worst/${name}`] = { setup, run: withLayout(run) };
+  }
   emptyDatetime();
 
   // Pieces of the keystrokes alone: the URL fragment replaced, which both do, with
@@ -330,34 +380,61 @@ async function main() {
   expected['call/default/moment'] = node.call(`${moment},${defaultFormat[1]}`).result;
   for (const [name, value] of Object.entries(expected)) if (value === undefined) fail(`${name}: an error in Node`);
 
-  const browser = await launchBrowser({ site, nodeModules: o.nodeModules, locale: 'en-US' });
+  // Each browser in turn: Chromium's results are the file's own, Firefox's
+  // stand under "firefox" in the same shape.
+  const out = {
+    date: new Date().toISOString().slice(0, 10),
+    node: process.version,
+    cpu: cpuName(),
+    cpus: os.cpus().length,
+    load: load.toFixed(2),
+    moment,
+    formats,
+    zone: 'UTC',
+    locale: 'en-US',
+    rounds: o.rounds,
+    batch_ms: o.batchMs,
+  };
+  for (const name of o.browsers) {
+    const measured = await measure(name, { o, site, moment, formats, expected, defaultFormat: defaultFormat[1] });
+    if (name === 'chromium') Object.assign(out, measured);
+    else out[name] = measured;
+  }
+  fs.mkdirSync(path.dirname(path.resolve(o.out)), { recursive: true });
+  fs.writeFileSync(o.out, JSON.stringify(out, null, 1) + '\n');
+}
+
+// Times every case in one browser; returns what it found, in the shape of the
+// file's results.
+async function measure(name, { o, site, moment, formats, expected, defaultFormat }) {
+  const browser = await launchBrowser({ site, nodeModules: o.nodeModules, locale: 'en-US', browser: name });
   try {
     const page = await browser.openPage({ fragment: '#tz=UTC&lc=en-US', timezone: 'UTC', label: 'bench' });
     const facts = await page.evaluate(install, { moment, formats, expected });
-    if (facts.defaultFormat !== defaultFormat[1]) {
-      facts.problems.push(`the page's default format ${facts.defaultFormat}, not ${defaultFormat[1]}`);
+    if (facts.defaultFormat !== defaultFormat) {
+      facts.problems.push(`the page's default format ${facts.defaultFormat}, not ${defaultFormat}`);
     }
-    if (facts.problems.length > 0) fail(`before timing:\n  ${facts.problems.join('\n  ')}`);
+    if (facts.problems.length > 0) fail(`${name}, before timing:\n  ${facts.problems.join('\n  ')}`);
     const names = await page.evaluate(() => window.horaluxBench.names);
 
     // The batch of each case: doubled until it lasts --batch-ms twice in a row (the
     // first runs of a case are slower, before the browser's optimizing compilers
     // take the module and the page's script), which also warms the code up.
     const batch = {};
-    const run = (name, n) => page.evaluate((c, k) => window.horaluxBench.run(c, k), name, n);
-    for (const name of names) {
+    const run = (c, n) => page.evaluate((k, m) => window.horaluxBench.run(k, m), c, n);
+    for (const c of names) {
       let n = 1;
-      while (await run(name, n) < o.batchMs || await run(name, n) < o.batchMs) n *= 2;
-      batch[name] = n;
+      while (await run(c, n) < o.batchMs || await run(c, n) < o.batchMs) n *= 2;
+      batch[c] = n;
     }
-    for (const name of names) await run(name, batch[name]);
+    for (const c of names) await run(c, batch[c]);
 
-    const samples = Object.fromEntries(names.map((name) => [name, []]));
+    const samples = Object.fromEntries(names.map((c) => [c, []]));
     for (let round = 0; round < o.rounds; round++) {
       for (let i = 0; i < names.length; i++) {
-        const name = names[(round + i) % names.length];
-        const ms = await run(name, batch[name]);
-        samples[name].push((ms * 1e6) / batch[name]);
+        const c = names[(round + i) % names.length];
+        const ms = await run(c, batch[c]);
+        samples[c].push((ms * 1e6) / batch[c]);
       }
     }
     // One more keystroke of each kind, after the fragment's own case, whose last
@@ -368,52 +445,42 @@ async function main() {
       return { fragment: window.horaluxBench.fragmentValues(), fields: window.horaluxBench.fieldValues() };
     });
     if (JSON.stringify(after.fragment) !== JSON.stringify(after.fields)) {
-      fail(`after timing, the fragment holds ${JSON.stringify(after.fragment)}, not ${JSON.stringify(after.fields)}`);
+      fail(`${name}, after timing, the fragment holds ${JSON.stringify(after.fragment)}, not ` +
+        `${JSON.stringify(after.fields)}`);
     }
     // The browser, too, has the last keystroke's fragment: none was dropped on the
     // way out of the page.
-    const history = await (await page.createCDPSession()).send('Page.getNavigationHistory');
-    const url = new URL(history.entries[history.currentIndex].url);
+    const url = new URL(name === 'chromium'
+      ? await page.createCDPSession().then((session) => session.send('Page.getNavigationHistory'))
+        .then((history) => history.entries[history.currentIndex].url)
+      : page.url());
     const held = new URLSearchParams(url.hash.slice(1));
     if (held.get('d') !== after.fields[0] || held.get('f') !== after.fields[1]) {
-      fail(`after timing, the browser has ${url}`);
+      fail(`${name}, after timing, the browser has ${url}`);
     }
-    if (browser.problems.length > 0) fail(`the page went wrong:\n  ${browser.problems.join('\n  ')}`);
+    if (browser.problems.length > 0) fail(`${name}: the page went wrong:\n  ${browser.problems.join('\n  ')}`);
 
     const cases = {};
-    for (const name of names) {
-      cases[name] = { ns: median(samples[name]), batch: batch[name], samples: samples[name].map(Math.round) };
-      if (expected[name] !== undefined) cases[name].result = expected[name];
+    for (const c of names) {
+      cases[c] = { ns: median(samples[c]), batch: batch[c], samples: samples[c].map(Math.round) };
+      if (expected[c] !== undefined) cases[c].result = expected[c];
     }
-    const out = {
-      date: new Date().toISOString().slice(0, 10),
-      browser: execFileSync(chromiumPath, ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
-        .trim(),
+    for (const c of names) {
+      console.error(`${name.padEnd(8)} ${c.padEnd(26)} ${cases[c].ns.toFixed(0).padStart(10)} ns  (batch ${batch[c]})`);
+    }
+    return {
+      browser: execFileSync(name === 'chromium' ? chromiumPath : firefoxPath, ['--version'],
+        { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim(),
       browser_reported: await browser.browser.version(),
       user_agent: facts.userAgent,
-      node: process.version,
-      cpu: cpuName(),
-      cpus: os.cpus().length,
-      load: load.toFixed(2),
-      moment,
-      formats,
       default_format: facts.defaultFormat,
-      zone: 'UTC',
-      locale: 'en-US',
       facts: facts.facts,
       calls_per_keystroke: facts.formatCalls,
       calls_per_datetime_keystroke: facts.datetimeCalls,
-      rounds: o.rounds,
-      batch_ms: o.batchMs,
       timer_step_us: facts.timerStepMs * 1000,
       cross_origin_isolated: facts.crossOriginIsolated,
       cases,
     };
-    fs.mkdirSync(path.dirname(path.resolve(o.out)), { recursive: true });
-    fs.writeFileSync(o.out, JSON.stringify(out, null, 1) + '\n');
-    for (const name of names) {
-      console.error(`${name.padEnd(26)} ${cases[name].ns.toFixed(0).padStart(10)} ns  (batch ${batch[name]})`);
-    }
   } finally {
     await browser.close();
   }

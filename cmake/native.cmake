@@ -11,9 +11,13 @@ if(CMAKE_LIBRARY_ARCHITECTURE)
   set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries")
 endif()
 
-add_library(horalux_platform_native OBJECT platform/native.cpp platform/test_platform.cpp platform/picture_letters.cpp
-            platform/strftime_pictures.cpp)
+add_library(horalux_platform_native OBJECT platform/native.cpp platform/strftime_pictures.cpp)
 target_include_directories(horalux_platform_native PUBLIC include ${PROJECT_SOURCE_DIR})
+
+# The deterministic test platform, which stands in for the C library's in the
+# tests, fuzzers and benchmarks that install it, and in nothing that is shipped.
+add_library(horalux_test_platform OBJECT platform/test_platform.cpp platform/picture_letters.cpp)
+target_include_directories(horalux_test_platform PUBLIC include ${PROJECT_SOURCE_DIR})
 
 # The local zone of a date tool: the time zone database's rules of the zone TZ
 # names, read once.
@@ -45,8 +49,8 @@ function(horalux_sanitize)
   endforeach()
 endfunction()
 
-horalux_sanitize(horalux_core horalux_plugin host_core horalux_platform_native horalux_zone_native horalux-host
-                 horalux_tool)
+horalux_sanitize(horalux_core horalux_plugin host_core horalux_platform_native horalux_test_platform
+                 horalux_zone_native horalux-host horalux_tool)
 
 # The tool as Debian builds its packages (dpkg-buildflags with hardening=+all):
 # checked buffer functions, stack protector, format checks, a read-only
@@ -56,7 +60,7 @@ horalux_sanitize(horalux_core horalux_plugin host_core horalux_platform_native h
 if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN AND NOT HORALUX_FUZZ)
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)
-  foreach(target horalux_core horalux_platform_native horalux_tool)
+  foreach(target horalux_core horalux_platform_native horalux_zone_native horalux_tool)
     # The checked functions need the optimizer to know the sizes of buffers.
     target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
     target_compile_options(${target} PRIVATE -fstack-protector-strong -Wformat -Werror=format-security)
@@ -73,8 +77,8 @@ if(HORALUX_TESTS)
 
   file(GLOB HORALUX_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
   add_executable(unit_tests ${HORALUX_UNIT_TESTS} tests/support/host_capture.cpp tests/support/main.cpp)
-  target_link_libraries(unit_tests PRIVATE horalux_plugin horalux_core horalux_platform_native horalux_zone_native
-                                           horalux_library_objects GTest::gtest)
+  target_link_libraries(unit_tests PRIVATE horalux_plugin horalux_core horalux_platform_native horalux_test_platform
+                                           horalux_zone_native horalux_library_objects GTest::gtest)
   target_sources(unit_tests PRIVATE host/wide_format.cpp)
   # The tool's portable parts; the tests stand in for its system layer.
   target_sources(unit_tests PRIVATE tool/input_text.cpp)
@@ -92,14 +96,15 @@ if(HORALUX_TESTS)
   if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN)
     add_executable(no_heap_test tests/safety/no_heap_test.cpp)
     target_link_libraries(no_heap_test PRIVATE horalux_plugin horalux_core horalux_platform_native
-                                               horalux_library_objects horalux_zone_native GTest::gtest_main)
+                                               horalux_test_platform horalux_library_objects horalux_zone_native
+                                               GTest::gtest_main)
     target_include_directories(no_heap_test PRIVATE include ${PROJECT_SOURCE_DIR})
     add_test(NAME no_heap_test COMMAND no_heap_test --gtest_filter=-NoHeapLibrary.*)
     # The C interface in named zones and in locales compiled into the build.
     add_test(NAME no_heap_library COMMAND no_heap_test --gtest_filter=NoHeapLibrary.*)
     set_tests_properties(no_heap_library PROPERTIES FIXTURES_REQUIRED tool_locales
       ENVIRONMENT "LOCPATH=${CMAKE_BINARY_DIR}/locales")
-    # Again where the names come from a locale read through a converter.
+    # Again where the names come from a locale whose texts the C library reads.
     add_test(NAME no_heap_converted_locale COMMAND no_heap_test --gtest_filter=NoHeapNative.*)
     set_tests_properties(no_heap_converted_locale PROPERTIES FIXTURES_REQUIRED tool_locales
       ENVIRONMENT "LC_ALL=;LC_TIME=ja_JP.EUC-JP;LOCPATH=${CMAKE_BINARY_DIR}/locales")
@@ -107,19 +112,20 @@ if(HORALUX_TESTS)
 
   add_executable(threads_test tests/safety/threads_test.cpp host/wide_format.cpp)
   target_link_libraries(threads_test PRIVATE horalux_plugin horalux_core horalux_platform_native
-                                             horalux_library_objects horalux_zone_native GTest::gtest_main)
+                                             horalux_test_platform horalux_library_objects horalux_zone_native
+                                             GTest::gtest_main)
   target_include_directories(threads_test PRIVATE include ${PROJECT_SOURCE_DIR})
   horalux_sanitize(threads_test)
   add_test(NAME threads_test COMMAND threads_test --gtest_filter=-ThreadsLibrary.*)
-  # One context of the C interface shared by threads, its locale read through a
-  # converter.
+  # One context of the C interface shared by threads, its locale's texts read
+  # by the C library in a character set other than UTF-8.
   add_test(NAME threads_library COMMAND threads_test --gtest_filter=ThreadsLibrary.*)
   set_tests_properties(threads_library PROPERTIES FIXTURES_REQUIRED tool_locales ENVIRONMENT
     "LOCPATH=${CMAKE_BINARY_DIR}/locales;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
   set_tests_properties(threads_test PROPERTIES ENVIRONMENT
     "TZ=Asia/Kolkata;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp")
-  # Again where the names come from a locale read through the process's one
-  # converter, which every thread shares.
+  # Again where the names come from a locale whose texts the C library reads,
+  # in a character set other than UTF-8, on every thread at once.
   add_test(NAME threads_converted_locale COMMAND threads_test --gtest_filter=Threads.*CLibraryPlatform)
   set_tests_properties(threads_converted_locale PROPERTIES FIXTURES_REQUIRED tool_locales ENVIRONMENT
     "TZ=Asia/Kolkata;LC_ALL=;LC_TIME=ja_JP.EUC-JP;LOCPATH=${CMAKE_BINARY_DIR}/locales;TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/safety/tsan.supp;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/safety/lsan.supp:print_suppressions=0")
@@ -145,7 +151,7 @@ include(cmake/packaging.cmake)
 # The tables of the reference, written from the table of facts; the test fails
 # when docs/reference.md no longer says what the table of facts says.
 add_executable(reference_tables tools/reference_tables.cpp)
-target_link_libraries(reference_tables PRIVATE horalux_core horalux_platform_native)
+target_link_libraries(reference_tables PRIVATE horalux_core horalux_platform_native horalux_test_platform)
 horalux_sanitize(reference_tables)
 if(HORALUX_TESTS)
   add_test(NAME reference_tables COMMAND reference_tables --check ${PROJECT_SOURCE_DIR}/docs/reference.md)
@@ -163,7 +169,7 @@ if(HORALUX_TESTS)
   set_tests_properties(tool_locales PROPERTIES FIXTURES_SETUP tool_locales)
   # The locale's pictures as formats write what the locale writes, in locales of
   # every kind: 12- and 24-hour, without designators, with a zone, with an era,
-  # and read through a converter.
+  # and read by the C library from EUC-JP.
   foreach(locale C.UTF-8 en_US.UTF-8 fr_FR.UTF-8 de_DE.UTF-8 ja_JP.UTF-8 ja_JP.EUC-JP hi_IN.UTF-8 hy_AM.UTF-8
                  th_TH.UTF-8)
     add_test(NAME locale_pictures_${locale} COMMAND unit_tests --gtest_filter=LocalePicturesNative.*)
@@ -201,11 +207,12 @@ if(HORALUX_TESTS)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(docs_tool_examples PROPERTIES FIXTURES_REQUIRED tool_locales)
   # The README's examples in programs (C, Python, SQLite, Dask), each run
-  # against an installation of this build.
+  # against an installation of this build, the C ones built by the commands
+  # that the README and the library's page give.
   if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN AND NOT HORALUX_FUZZ)
     add_test(NAME docs_program_examples
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/run_program_examples.py ${CMAKE_BINARY_DIR}
-              ${PROJECT_SOURCE_DIR}/README.md)
+              ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/library.md)
     set_tests_properties(docs_program_examples PROPERTIES FIXTURES_REQUIRED tool_locales TIMEOUT 900)
   endif()
   if(HORALUX_SANITIZE)

@@ -176,6 +176,17 @@ if(HORALUX_TESTS)
   add_test(NAME install COMMAND ${PROJECT_SOURCE_DIR}/tests/release/install.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
                                 $<$<TARGET_EXISTS:horalux_shared>:library>)
 
+  # Every unit of what is shipped built with the hardening flags above.
+  if(NOT HORALUX_SANITIZE AND NOT HORALUX_TSAN)
+    set(HORALUX_SHIPPED_BINARIES $<TARGET_FILE:horalux_tool>)
+    if(TARGET horalux_shared)
+      list(APPEND HORALUX_SHIPPED_BINARIES $<TARGET_FILE:horalux_shared> $<TARGET_FILE:horalux_python>
+           $<TARGET_FILE:horalux_sqlite>)
+    endif()
+    add_test(NAME hardening COMMAND ${PROJECT_SOURCE_DIR}/tests/release/hardening.sh ${HORALUX_SHIPPED_BINARIES})
+    set_tests_properties(hardening PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+
   # The Markdown reader behind the manual page and the HTML reference.
   add_test(NAME markdown_writers COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/docs/markdown_test.py)
 

@@ -23,9 +23,10 @@ foreach(file ${HORALUX_SITE_FILES})
 endforeach()
 add_custom_target(web_site ALL DEPENDS ${site_outputs})
 
-# The tests: the module in Node.js, then the page in Debian's Chromium, driven by
-# puppeteer-core and checked by axe-core, which the first browser test installs
-# into the build folder.
+# The tests: the module in Node.js, then the page in Debian's Chromium and in its
+# Firefox ESR (over WebDriver BiDi), driven by puppeteer-core and checked by
+# axe-core, which the first browser test installs into the build folder: each
+# suite once in each browser, with one launch of the browser for the suite.
 # The page is compared with the native tool of the native preset's build.
 if(HORALUX_TESTS)
   enable_testing()
@@ -40,16 +41,34 @@ if(HORALUX_TESTS)
   add_test(NAME web_node_modules COMMAND ${web_tests}/install-node-modules ${node_modules})
   set_tests_properties(web_node_modules PROPERTIES FIXTURES_SETUP web_node_modules)
 
-  add_test(NAME web_calls COMMAND ${HORALUX_NODE} ${web_tests}/calls.test.mjs ${HORALUX_SITE_DIR} ${node_modules}
-           ${HORALUX_NATIVE_TOOL})
-  add_test(NAME web_ui COMMAND ${HORALUX_NODE} ${web_tests}/ui.test.mjs ${HORALUX_SITE_DIR} ${node_modules})
-  add_test(NAME web_links COMMAND ${HORALUX_NODE} ${web_tests}/links.test.mjs ${HORALUX_SITE_DIR} ${node_modules})
-  add_test(NAME web_screens COMMAND ${HORALUX_NODE} ${web_tests}/screens.test.mjs ${HORALUX_SITE_DIR} ${node_modules})
-  add_test(NAME web_axe COMMAND ${HORALUX_NODE} ${web_tests}/axe.test.mjs ${HORALUX_SITE_DIR} ${node_modules})
-  add_test(NAME web_seeds COMMAND ${HORALUX_NODE} ${web_tests}/seeds.test.mjs ${HORALUX_SITE_DIR} ${node_modules}
-           ${PROJECT_SOURCE_DIR}/fuzz/seeds/call)
-  add_test(NAME web_screenshots COMMAND ${HORALUX_NODE} ${web_tests}/screenshots.mjs ${HORALUX_SITE_DIR}
-           ${node_modules} ${CMAKE_BINARY_DIR}/screenshots)
-  set_tests_properties(web_calls web_ui web_links web_screens web_axe web_seeds web_screenshots
-                       PROPERTIES FIXTURES_REQUIRED web_node_modules)
+  # Each suite: its name, its script and the arguments after the site and the
+  # node_modules folder.
+  set(web_suites
+      "calls|calls.test.mjs|${HORALUX_NATIVE_TOOL}"
+      "ui|ui.test.mjs|"
+      "links|links.test.mjs|"
+      "screens|screens.test.mjs|"
+      "axe|axe.test.mjs|"
+      "seeds|seeds.test.mjs|${PROJECT_SOURCE_DIR}/fuzz/seeds/call"
+      "screenshots|screenshots.mjs|${CMAKE_BINARY_DIR}/screenshots")
+  foreach(suite ${web_suites})
+    string(REPLACE "|" ";" parts "${suite}")
+    list(GET parts 0 name)
+    list(GET parts 1 script)
+    list(GET parts 2 extra)
+    foreach(browser chromium firefox)
+      set(test web_${name})
+      if(browser STREQUAL firefox)
+        set(test web_${name}_firefox)
+      endif()
+      set(extra_arguments ${extra})
+      if(name STREQUAL screenshots)
+        set(extra_arguments ${extra}/${browser})
+      endif()
+      add_test(NAME ${test} COMMAND ${HORALUX_NODE} ${web_tests}/${script} ${HORALUX_SITE_DIR} ${node_modules}
+               ${extra_arguments})
+      set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED web_node_modules
+                           ENVIRONMENT HORALUX_BROWSER=${browser})
+    endforeach()
+  endforeach()
 endif()

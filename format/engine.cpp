@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "calendar/calendar.h"
 #include "format/composites.h"
 #include "format/context.h"
@@ -102,6 +106,22 @@ __attribute__((always_inline)) inline uint64_t PutResultNumber(char16_t* result,
     return n;
 }
 
+// The units before the first NUL of `text`, or `count` when none is among its
+// first `count` units; never a unit past them is read.
+size_t FirstNul(const char16_t* text, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time while eight remain.
+    for (; i + 8 <= count; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const int zero = _mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128()));
+        if (zero != 0) return i + size_t(__builtin_ctz(unsigned(zero))) / 2;
+    }
+#endif
+    while (i < count && text[i] != 0) ++i;
+    return i;
+}
+
 // Appends the locale text of `type`, read straight into the result buffer with the
 // room the specifier buffer would give it, so that the platform answers alike.
 // Only called with that room free below the limit, where the text then fits whole;
@@ -111,8 +131,7 @@ uint64_t PutResultLocaleText(char16_t* result, uint64_t n, const FormatContext& 
     char16_t* const text = result + n;
     if (platform::ReadLocaleInfo(context.locale, locale, type, text, int(SpecifierCapacity)) > 0) {
         // The call wrote its text and NUL within those units; find the NUL.
-        const uint64_t end = n + SpecifierCapacity - 1;
-        while (n < end && result[n] != 0) ++n;
+        n += FirstNul(text, SpecifierCapacity - 1);
     }
     result[n] = 0;
     return n;
@@ -651,8 +670,14 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
     return FormatDateTime(result, format, value, uint32_t(value.millisecond) * 1000000u, utc, rules, cut);
 }
 
-int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, uint32_t nanosecond,
-                       int32_t utc, const WritingRules& rules, bool* cut) {
+namespace {
+
+// A walk over the items that `items.Next(n)` gives, one at a time until it
+// gives nullptr; it is told the result's length before each, so that it can
+// tell where the item before it ended.
+template <typename Items>
+__attribute__((always_inline)) inline int64_t WalkItems(char16_t* result, const char16_t* format, const DateTimeValue& value, uint32_t nanosecond,
+                  int32_t utc, const WritingRules& rules, bool* cut, Items items) {
     if (cut != nullptr) *cut = false;
     if (format == nullptr || result == nullptr) return -1;
     result[0] = 0;
@@ -664,43 +689,62 @@ int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeV
     IsoWeekDate isoWeekDate{0, 0};
     uint16_t fields[8];
     std::memcpy(fields, &value, sizeof fields);
-    FormatItem item;
-    for (const char16_t* scan = format; *scan != 0;) {
-        scan = NextFormatItem(format, scan, rules.dialect, item);
-        n = WalkItem(result, n, dropped, isoWeekDate, fields, format, item, w, rules.dialect);
+    for (const FormatItem* item; (item = items.Next(n)) != nullptr;) {
+        n = WalkItem(result, n, dropped, isoWeekDate, fields, format, *item, w, rules.dialect);
     }
     result[n] = 0;
     if (cut != nullptr) *cut = dropped;
     return int64_t(n);
 }
 
+// The items of a format string, read as they come.
+struct ItemsAsTheyCome {
+    const char16_t* format;
+    const char16_t* scan;
+    Dialect dialect;
+    FormatItem item;
+
+    const FormatItem* Next(uint64_t) {
+        if (*scan == 0) return nullptr;
+        scan = NextFormatItem(format, scan, dialect, item);
+        return &item;
+    }
+};
+
+// The items of a prepared format.
+struct PreparedItems {
+    const FormatItem* item;
+    const FormatItem* end;
+
+    const FormatItem* Next(uint64_t) { return item < end ? item++ : nullptr; }
+};
+
+}  // namespace
+
+int64_t FormatDateTime(char16_t* result, const char16_t* format, const DateTimeValue& value, uint32_t nanosecond,
+                       int32_t utc, const WritingRules& rules, bool* cut) {
+    return WalkItems(result, format, value, nanosecond, utc, rules, cut,
+                     ItemsAsTheyCome{format, format, rules.dialect, {}});
+}
+
 int64_t WriteFormatItems(char16_t* result, const char16_t* format, const FormatItem* items, size_t count,
                          const DateTimeValue& value, uint32_t nanosecond, int32_t utc, const WritingRules& rules,
                          bool* cut, uint32_t* itemEnds) {
-    if (cut != nullptr) *cut = false;
-    if (format == nullptr || result == nullptr) return -1;
-    result[0] = 0;
-    FormatContext context;
-    StartFormatContext(utc, rules.zone, rules.locale, nanosecond, context);
-    Writing w{result, 0, false, rules.percent, value, context, {0, 0}};
-    uint64_t n = 0;
-    bool dropped = false;
-    IsoWeekDate isoWeekDate{0, 0};
-    uint16_t fields[8];
-    std::memcpy(fields, &value, sizeof fields);
     if (itemEnds == nullptr) {
-        for (size_t i = 0; i < count; ++i) {
-            n = WalkItem(result, n, dropped, isoWeekDate, fields, format, items[i], w, rules.dialect);
-        }
-    } else {
-        for (size_t i = 0; i < count; ++i) {
-            n = WalkItem(result, n, dropped, isoWeekDate, fields, format, items[i], w, rules.dialect);
-            itemEnds[i] = uint32_t(n);
-        }
+        return WalkItems(result, format, value, nanosecond, utc, rules, cut, PreparedItems{items, items + count});
     }
-    result[n] = 0;
-    if (cut != nullptr) *cut = dropped;
-    return int64_t(n);
+    // Each item's end is the length when the next one is asked for.
+    struct Ending {
+        const FormatItem* items;
+        size_t count;
+        uint32_t* ends;
+        size_t i;
+        const FormatItem* Next(uint64_t n) {
+            if (i > 0) ends[i - 1] = uint32_t(n);
+            return i < count ? &items[i++] : nullptr;
+        }
+    };
+    return WalkItems(result, format, value, nanosecond, utc, rules, cut, Ending{items, count, itemEnds, 0});
 }
 
 }  // namespace horalux

@@ -31,6 +31,9 @@ struct Fact {
     // Plugin: the language of every face; Extended: what the faces other than
     // the plug-in add, which @HORALUX writes as plain characters.
     Dialect dialect = Dialect::Plugin;
+    // Other words people look for it by, which the description does not use;
+    // nullptr for none. The lists that filter match them; none shows them.
+    const char16_t* keywords = nullptr;
 };
 
 extern const Fact Facts[];

@@ -3,15 +3,16 @@
 # platform and the capturing host, the zone rules, and the library's C interface. fuzz/run
 # builds and runs them.
 set(HORALUX_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-foreach(target horalux_core horalux_plugin host_core horalux_platform_native horalux_zone_native
-               horalux_library_objects)
+foreach(target horalux_core horalux_plugin host_core horalux_platform_native horalux_test_platform
+               horalux_zone_native horalux_library_objects)
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link ${HORALUX_FUZZ_SANITIZERS})
 endforeach()
 target_link_options(horalux-host PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
 
 foreach(name call parser padding reader)
   add_executable(fuzz_${name} fuzz/${name}_fuzzer.cpp tests/support/host_capture.cpp host/wide_format.cpp)
-  target_link_libraries(fuzz_${name} PRIVATE horalux_plugin horalux_core horalux_platform_native)
+  target_link_libraries(fuzz_${name} PRIVATE horalux_plugin horalux_core horalux_platform_native
+                                             horalux_test_platform)
   target_include_directories(fuzz_${name} PRIVATE include ${PROJECT_SOURCE_DIR})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${HORALUX_FUZZ_SANITIZERS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -113,7 +113,7 @@ void Run(uint8_t selector, const uint8_t* data, size_t size) {
                 status = horalux_read(context, text.get(), formats, formatLength % 3, &moment, &error);
             }
             // A reading writes no result; its caret may stand in an input format.
-            if (status == HORALUX_OK && (moment.nanoseconds < 0 || moment.nanoseconds > 999000000)) {
+            if (status == HORALUX_OK && (moment.nanoseconds < 0 || moment.nanoseconds > 999999999)) {
                 Fail("a moment out of its ranges");
             }
             if (error.place == HORALUX_AT_INPUT_FORMAT && (error.input_format < 0 || error.input_format > 1)) {

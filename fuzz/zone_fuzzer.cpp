@@ -47,7 +47,11 @@ void Ask(const zone::ZoneRules& rules) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static zone::ZoneRules rules;
     if (size >= 4 && std::memcmp(data, "TZif", 4) == 0) {
-        if (zone::ReadZoneFile(data, size, rules)) Ask(rules);
+        const bool leap = zone::CountsLeapSeconds(data, size);
+        if (zone::ReadZoneFile(data, size, rules)) {
+            if (leap) Fail("a zone file with leap seconds read");
+            Ask(rules);
+        }
         return 0;
     }
     std::unique_ptr<char[]> text(new char[size + 1]);

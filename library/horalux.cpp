@@ -23,6 +23,7 @@
 #include "horalux/utf8.h"
 #include "horalux/version.h"
 #include "platform/named_zone.h"
+#include "platform/zone.h"
 
 struct horalux_context {
     horalux::platform::NamedZone zone;
@@ -1435,9 +1436,11 @@ horalux_context* horalux_open(const char* zone, const char* locale, horalux_erro
         return nullptr;
     }
     context->locale = nullptr;
-    if (!platform::LoadNamedZone(zone, context->zone)) {
+    const platform::ZoneLoading loading = platform::LoadNamedZone(zone, context->zone);
+    if (loading != platform::ZoneLoading::Loaded) {
         delete context;
-        Fail(error, HORALUX_UNKNOWN_ZONE, u"no such time zone");
+        Fail(error, HORALUX_UNKNOWN_ZONE,
+             loading == platform::ZoneLoading::LeapSeconds ? platform::LeapSecondZoneMessage : u"no such time zone");
         return nullptr;
     }
     const char* localeName = locale;

@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "calendar/calendar.h"
 #include "horalux/platform.h"
 #include "platform/spaces.h"
+#include "platform/zone.h"
+#include "platform/zone_rules.h"
 
 #define HORALUX_IMPORT(name) __attribute__((import_module("platform"), import_name(name)))
 
@@ -19,6 +22,9 @@ static_assert(offsetof(ZoneInformation, standardBias) == 4, "the script writes t
 static_assert(offsetof(ZoneInformation, daylightBias) == 8, "the script writes the zone record at these offsets");
 static_assert(offsetof(ZoneInformation, standardName) == 12, "the script writes the zone record at these offsets");
 static_assert(offsetof(ZoneInformation, daylightName) == 76, "the script writes the zone record at these offsets");
+static_assert(sizeof(ZoneInForce) == 72, "the script writes the record of a zone in force at these offsets");
+static_assert(offsetof(ZoneInForce, biasSeconds) == 4, "the script writes the record of a zone in force at these offsets");
+static_assert(offsetof(ZoneInForce, name) == 8, "the script writes the record of a zone in force at these offsets");
 
 namespace {
 
@@ -27,6 +33,10 @@ extern "C" {
 HORALUX_IMPORT("read_time") void BrowserReadTime(int32_t utc, DateTimeValue* now);
 // Fills `zone` for the page's zone and returns its state now.
 HORALUX_IMPORT("read_zone") int32_t BrowserReadZone(ZoneInformation* zone);
+// Fills `zone` with what is in force in the page's zone at the instant `seconds`
+// since 1970 (a whole number, which a double holds exactly in the years 1601 to
+// 9999).
+HORALUX_IMPORT("read_zone_at") void BrowserReadZoneAt(double seconds, ZoneInForce* zone);
 // Writes the name of the UTC zone in the page's locale; returns the units
 // written, NUL included, or 0.
 HORALUX_IMPORT("read_utc_zone_name") int32_t BrowserReadUtcZoneName(char16_t* buffer, int32_t capacity);
@@ -40,7 +50,38 @@ HORALUX_IMPORT("format_time")
 int32_t BrowserFormatTime(uint32_t flags, const DateTimeValue* value, char16_t* buffer, int32_t capacity);
 }
 
+// What is in force at an instant, with its offset east of UTC, as the search for
+// the instant of a local time asks for it.
+struct BrowserZoneAt {
+    int32_t offset;
+    ZoneInForce zone;
+};
+
+BrowserZoneAt ZoneAtInstant(int64_t seconds) {
+    BrowserZoneAt at{};
+    BrowserReadZoneAt(double(seconds), &at.zone);
+    at.offset = -at.zone.biasSeconds;
+    return at;
+}
+
 }  // namespace
+
+// The page's zone is the one the browser's data describes, by its rules for each
+// date, as a date tool's local zone is.
+const ZoneInForce* FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& found) {
+    int64_t instant = 0;
+    BrowserZoneAt at{};
+    if (!zone::ResolveLocalTime(SecondsOfDateTime(local), ZoneAtInstant, instant, at)) return nullptr;
+    found = at.zone;
+    return &found;
+}
+
+bool FindLocalTimeAt(int64_t seconds, uint16_t millisecond, DateTimeValue& local, ZoneInForce& zone) {
+    zone = ZoneAtInstant(seconds).zone;
+    if (DateTimeFromSeconds(seconds - zone.biasSeconds, local) != 0) return false;
+    local.millisecond = millisecond;
+    return true;
+}
 
 // The page writes no error text through a handle and shows no help box.
 void* StandardErrorHandle() { return nullptr; }

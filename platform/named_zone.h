@@ -20,11 +20,19 @@ struct NamedZone {
     ZoneInForce always;
 };
 
+enum class ZoneLoading : uint8_t {
+    Loaded,
+    NoSuchZone,
+    // A zone file with leap seconds (the zones of right/), refused.
+    LeapSeconds,
+};
+
 // Reads the zone `name`: a zone of the time zone database ("Europe/Paris",
-// "UTC"), whose file is read from /usr/share/zoneinfo, or a POSIX TZ text;
-// nullptr for the process's local zone, as the tool takes it from TZ, read as
-// TZ stands now. False when the name is neither.
-bool LoadNamedZone(const char* name, NamedZone& zone);
+// "UTC"), whose file is read from the folder TZDIR names or else
+// /usr/share/zoneinfo, or a POSIX TZ text; nullptr for the process's local
+// zone, as the tool takes it from TZ, read as TZ stands now. `zone` is usable
+// only when the answer is Loaded.
+ZoneLoading LoadNamedZone(const char* name, NamedZone& zone);
 
 // How a local time stands in a zone: the clocks skip it (no occurrence), it
 // comes once, or twice when they go back over it.

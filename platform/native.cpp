@@ -1,18 +1,17 @@
 // The platform services of the native build, from the C library: the clock, the
 // zone of TZ, and names, pictures and digits of the user's locale (LC_ALL, else
 // LC_TIME, else LANG). There is no registry, so the UTC zone is always called "UTC".
-// While a test platform is installed, every service answers from it instead.
-#include <errno.h>
-#include <iconv.h>
+// While a stand-in platform is installed, every service answers from it instead.
 #include <langinfo.h>
 #include <locale.h>
 #include <time.h>
+#include <wchar.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
-#include <mutex>
 #include <new>
 
 #include "calendar/calendar.h"
@@ -20,11 +19,31 @@
 #include "horalux/text.h"
 #include "horalux/utf8.h"
 #include "platform/pictures.h"
-#include "platform/test_platform.h"
+#include "platform/spaces.h"
+#include "platform/stand_in.h"
 
 namespace horalux::platform {
 
 namespace {
+
+std::atomic<const StandInPlatform*> standIn{nullptr};
+
+const StandInPlatform* StandIn() { return standIn.load(std::memory_order_relaxed); }
+
+// Appends a code point to the `n` units of `buffer` as UTF-16, leaving room for
+// the NUL; false when it does not fit. Inside the loops of each decoder, where a
+// call per character would cost a tenth of a whole write in a UTF-8 locale.
+[[gnu::always_inline]] inline bool PutCodePoint(char32_t cp, char16_t* buffer, int capacity, int& n) {
+    if (cp > 0xFFFF) {
+        if (n + 2 >= capacity) return false;
+        buffer[n++] = HighSurrogate(cp);
+        buffer[n++] = LowSurrogate(cp);
+    } else {
+        if (n + 1 >= capacity) return false;
+        buffer[n++] = char16_t(cp);
+    }
+    return true;
+}
 
 // Decodes UTF-8 (or, for other character sets, ASCII) into `buffer` with its NUL.
 // Returns the units written, NUL included, or 0 when the text does not fit.
@@ -36,14 +55,7 @@ int DecodeLocaleText(const char* text, bool utf8, char16_t* buffer, int capacity
     while (s < end) {
         char32_t cp = DecodeUtf8(s, end);
         if (!utf8 && cp >= 0x80) cp = u'?';
-        if (cp > 0xFFFF) {
-            if (n + 2 >= capacity) return 0;
-            buffer[n++] = HighSurrogate(cp);
-            buffer[n++] = LowSurrogate(cp);
-        } else {
-            if (n + 1 >= capacity) return 0;
-            buffer[n++] = char16_t(cp);
-        }
+        if (!PutCodePoint(cp, buffer, capacity, n)) return 0;
     }
     buffer[n] = 0;
     return n + 1;
@@ -63,41 +75,66 @@ int DecodeLatin1(const char* text, char16_t* buffer, int capacity) {
     return n + 1;
 }
 
-// UTF-16 in the order of this machine's char16_t, without a byte order mark.
-constexpr const char* Utf16Name = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? "UTF-16LE" : "UTF-16BE";
+static_assert(sizeof(wchar_t) == 4 && __STDC_ISO_10646__ > 0, "the C library's wide characters are code points");
 
-// A conversion descriptor keeps its shift state while it converts, so the one
-// converter of the process converts one text at a time.
-std::mutex converterLock;
-
-// Converts text in another character set through `converter` straight into
-// `buffer`, with its NUL; a byte the character set does not define is written as
-// '?'. Returns the units written, NUL included, or 0 when the text does not fit.
-int ConvertLocaleText(iconv_t converter, const char* text, char16_t* buffer, int capacity) {
+// Decodes text in the character set of `handle` straight into `buffer`, with its
+// NUL, by the C library's reading of multibyte characters in that locale, made
+// the calling thread's for the while: the shift state is a record on this
+// stack, so that any number of threads decode at once, each at full speed. A
+// byte the character set does not define, or a character cut short at the end,
+// is written as '?'. In a character set that keeps ASCII (`keepsAscii`), a byte
+// below 0x80 between characters is that character, read without the C library.
+// Returns the units written, NUL included, or 0 when the text does not fit.
+int DecodeInLocale(locale_t handle, bool keepsAscii, const char* text, char16_t* buffer, int capacity) {
     if (buffer == nullptr || capacity < 1 || text == nullptr) return 0;
-    std::lock_guard<std::mutex> hold(converterLock);
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(text);
-    size_t inLeft = std::strlen(text);
-    char* out = reinterpret_cast<char*>(buffer);
-    // The NUL's unit is kept out of the converter's reach.
-    size_t outLeft = size_t(capacity - 1) * sizeof(char16_t);
-    while (inLeft > 0 && iconv(converter, &in, &inLeft, &out, &outLeft) == size_t(-1)) {
-        if (errno == E2BIG || outLeft < sizeof(char16_t)) return 0;
-        // EILSEQ, or EINVAL for a character cut short at the end of the text.
-        buffer[(out - reinterpret_cast<char*>(buffer)) / sizeof(char16_t)] = u'?';
-        out += sizeof(char16_t);
-        outLeft -= sizeof(char16_t);
-        ++in;
-        --inLeft;
+    const locale_t previous = uselocale(handle);
+    const char* in = text;
+    size_t left = std::strlen(text);
+    mbstate_t state{};
+    int n = 0;
+    bool fits = true;
+    while (left > 0 && fits) {
+        const unsigned char byte = static_cast<unsigned char>(*in);
+        if (keepsAscii && byte < 0x80 && mbsinit(&state) != 0) {
+            fits = PutCodePoint(byte, buffer, capacity, n);
+            ++in;
+            --left;
+            continue;
+        }
+        wchar_t wide = 0;
+        size_t used = mbrtowc(&wide, in, left, &state);
+        char32_t cp = char32_t(wide);
+        if (used == size_t(-1) || used == size_t(-2) || used == 0) {
+            cp = u'?';
+            used = 1;
+            state = mbstate_t{};
+        }
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = u'?';
+        fits = PutCodePoint(cp, buffer, capacity, n);
+        in += used;
+        left -= used;
     }
-    const int n = int((out - reinterpret_cast<char*>(buffer)) / sizeof(char16_t));
+    uselocale(previous);
+    if (!fits) return 0;
     buffer[n] = 0;
     return n + 1;
 }
 
+// Whether every byte from 0x01 to 0x7F, alone, is the character of that code in
+// the character set of `handle`: true of the character sets that locales have,
+// false of one where a byte there shifts to other characters.
+bool KeepsAscii(locale_t handle) {
+    for (int code = 1; code < 0x80; ++code) {
+        const char text[2] = {char(code), 0};
+        char16_t decoded[4];
+        if (DecodeInLocale(handle, false, text, decoded, 4) != 2 || decoded[0] != char16_t(code)) return false;
+    }
+    return true;
+}
+
 // How a locale's texts are read: in the character set its own CODESET names,
-// whatever LC_CTYPE the process has.
+// whatever LC_CTYPE the process has; those other than UTF-8, ISO-8859-1 and
+// ASCII by the C library in the locale itself.
 enum class Charset { Ascii, Utf8, Latin1, Converted };
 
 // The locales of the process for names, pictures and digits: the user's, and the C
@@ -107,13 +144,13 @@ enum class Charset { Ascii, Utf8, Latin1, Converted };
 struct Locale {
     locale_t handle;
     Charset charset;
-    iconv_t converter;  // from the locale's character set to UTF-16, for Converted only
+    bool keepsAscii;  // Converted: its bytes below 0x80 are ASCII
 
     int Decode(const char* text, char16_t* buffer, int capacity) const {
         switch (charset) {
         case Charset::Utf8: return DecodeLocaleText(text, true, buffer, capacity);
         case Charset::Latin1: return DecodeLatin1(text, buffer, capacity);
-        case Charset::Converted: return ConvertLocaleText(converter, text, buffer, capacity);
+        case Charset::Converted: return DecodeInLocale(handle, keepsAscii, text, buffer, capacity);
         case Charset::Ascii: break;
         }
         return DecodeLocaleText(text, false, buffer, capacity);
@@ -170,7 +207,7 @@ Locale OpenLocale(const char* name) {
     Locale none{};
     none.handle = nullptr;
     none.charset = Charset::Ascii;
-    none.converter = iconv_t(-1);
+    none.keepsAscii = true;
     locale_t handle = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name, nullptr);
     if (handle == nullptr) handle = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", nullptr);
     if (handle == nullptr) return none;
@@ -182,8 +219,10 @@ Locale OpenLocale(const char* name) {
     } else if (std::strcmp(codeset, "ISO-8859-1") == 0) {
         l.charset = Charset::Latin1;
     } else if (std::strcmp(codeset, "ANSI_X3.4-1968") != 0) {
-        l.converter = iconv_open(Utf16Name, codeset);
-        if (l.converter != none.converter) l.charset = Charset::Converted;
+        l.charset = Charset::Converted;
+        // The C library loads a character set's converter on its first use in
+        // any thread, allocating as it does: here, once, rather than in a call.
+        l.keepsAscii = KeepsAscii(handle);
     }
     return l;
 }
@@ -259,18 +298,9 @@ int FormatTm(const Locale& l, const char* pattern, const DateTimeValue& value, c
 // ReadLocalePicture translates: the short date is the locale's date picture; the
 // long date spells out the names; the time is the locale's time picture, or a
 // 24-hour time without designator.
-bool IsPlain24(uint32_t flags) {
-    return (flags & (TimeNoMarker | TimeForce24Hour)) == (TimeNoMarker | TimeForce24Hour);
-}
-
 const char* StrftimePicture(bool time, uint32_t flags) {
-    if (time) return IsPlain24(flags) ? "%H:%M:%S" : "%X";
+    if (time) return IsPlain24HourTime(flags) ? "%H:%M:%S" : "%X";
     return (flags & DateLong) ? "%A %-d %B %Y" : "%x";
-}
-
-const char16_t* TestPicture(const TestLocale& locale, bool time, uint32_t flags) {
-    if (time) return IsPlain24(flags) ? u"HH:mm:ss" : locale.time;
-    return (flags & DateLong) ? locale.longDate : locale.shortDate;
 }
 
 // Units of one of the locale's pictures, decoded; no locale's comes near.
@@ -310,11 +340,13 @@ void ReadClock(bool utc, DateTimeValue& now) {
 
 }  // namespace
 
+void InstallStandInPlatform(const StandInPlatform* platform) { standIn.store(platform); }
+
 void* StandardErrorHandle() { return reinterpret_cast<void*>(intptr_t(2)); }
 
 // Without a window system the help text goes to standard output, under its caption.
 void ShowHelpBox(const char16_t* text, const char16_t* caption) {
-    if (TestPlatform* t = InstalledTestPlatform()) return testing::ShowHelpBox(*t, text, caption);
+    if (const StandInPlatform* s = StandIn()) return s->showHelpBox(text, caption);
     WriteUtf8(caption);
     WriteUtf8(u"\n\n");
     WriteUtf8(text);
@@ -322,22 +354,16 @@ void ShowHelpBox(const char16_t* text, const char16_t* caption) {
 }
 
 void ReadLocalTime(DateTimeValue& now) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        now = t->localNow;
-        return;
-    }
+    if (const StandInPlatform* s = StandIn()) return s->readLocalTime(now);
     ReadClock(false, now);
 }
 
 void ReadSystemTime(DateTimeValue& now) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        now = t->systemNow;
-        return;
-    }
+    if (const StandInPlatform* s = StandIn()) return s->readSystemTime(now);
     ReadClock(true, now);
 }
 
-bool IsSpaceAboveLatin1(char16_t unit) { return testing::IsSpaceAboveLatin1(unit); }
+bool IsSpaceAboveLatin1(char16_t unit) { return IsWindowsSpaceAboveLatin1(unit); }
 
 // Windows keeps a standard bias and a daylight bias beside the base bias; the C
 // library gives the offset and the zone's name in force at any moment. Mid-January
@@ -345,11 +371,7 @@ bool IsSpaceAboveLatin1(char16_t unit) { return testing::IsSpaceAboveLatin1(unit
 // either hemisphere. Only localtime_r is used: tzset and the globals tzname,
 // timezone and daylight are rewritten while other threads read them.
 int32_t ReadTimeZone(ZoneInformation& zone) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        if (t->countReads) ++t->zoneReads;
-        zone = t->zone;
-        return t->zoneState;
-    }
+    if (const StandInPlatform* s = StandIn()) return s->readTimeZone(zone);
     std::memset(&zone, 0, sizeof zone);
     const time_t now = time(nullptr);
     struct tm current;
@@ -393,14 +415,7 @@ int32_t ReadTimeZone(ZoneInformation& zone) {
 }
 
 bool ReadUtcZoneValue(uint8_t (&data)[RegistryValueCapacity], uint32_t& type, uint32_t& size) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        if (t->countReads) ++t->registryReads;
-        if (!t->utcValuePresent) return false;
-        std::memcpy(data, t->utcValue, RegistryValueCapacity);
-        type = t->utcValueType;
-        size = t->utcValueSize;
-        return true;
-    }
+    if (const StandInPlatform* s = StandIn()) return s->readUtcZoneValue(data, type, size);
     return false;
 }
 
@@ -476,34 +491,24 @@ int AnswerLocalePicture(const Locale& l, bool time, uint32_t flags, char16_t* bu
 }  // namespace
 
 int ReadLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacity) {
-    if (TestPlatform* t = InstalledTestPlatform()) return testing::ReadLocaleInfo(*t, locale, type, buffer, capacity);
+    if (const StandInPlatform* s = StandIn()) return s->readLocaleInfo(locale, type, buffer, capacity);
     return AnswerLocaleInfo(ProcessLocale(locale), type, buffer, capacity);
 }
 
 int ReadLocalePicture(bool time, uint32_t flags, char16_t* buffer, int capacity) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        // The test platform's pictures take no flags of their own.
-        const WindowsPictureRules rules = {time, 0, false, false};
-        return TranslateWindowsPicture(TestPicture(*t->userLocale, time, flags), rules, buffer, capacity);
-    }
+    if (const StandInPlatform* s = StandIn()) return s->readLocalePicture(time, flags, buffer, capacity);
     return AnswerLocalePicture(ProcessLocale(LocaleUserDefault), time, flags, buffer, capacity);
 }
 
 int FormatLocaleDate(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
                      int capacity) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        return testing::FormatPicture(*t->userLocale, TestPicture(*t->userLocale, false, flags), value, buffer,
-                                      capacity);
-    }
+    if (const StandInPlatform* s = StandIn()) return s->formatLocaleDate(flags, value, buffer, capacity);
     return FormatTm(ProcessLocale(LocaleUserDefault), StrftimePicture(false, flags), value, zone, buffer, capacity);
 }
 
 int FormatLocaleTime(uint32_t flags, const DateTimeValue& value, const ZoneInForce* zone, char16_t* buffer,
                      int capacity) {
-    if (TestPlatform* t = InstalledTestPlatform()) {
-        return testing::FormatPicture(*t->userLocale, TestPicture(*t->userLocale, true, flags), value, buffer,
-                                      capacity);
-    }
+    if (const StandInPlatform* s = StandIn()) return s->formatLocaleTime(flags, value, buffer, capacity);
     return FormatTm(ProcessLocale(LocaleUserDefault), StrftimePicture(true, flags), value, zone, buffer, capacity);
 }
 
@@ -532,7 +537,6 @@ bool IsPlainLocaleName(const char* name) {
 }
 
 void FreeLocale(Locale& l) {
-    if (l.converter != iconv_t(-1)) iconv_close(l.converter);
     if (l.handle != nullptr) freelocale(l.handle);
 }
 

@@ -14,7 +14,16 @@
 
 #include <cstdint>
 
+#include "horalux/platform.h"
+
 namespace horalux::platform {
+
+// Flags of FormatLocaleTime that ask for a 24-hour time without designator,
+// which the native platforms write as HH:mm:ss rather than with the locale's
+// time picture.
+inline bool IsPlain24HourTime(uint32_t flags) {
+    return (flags & (TimeNoMarker | TimeForce24Hour)) == (TimeNoMarker | TimeForce24Hour);
+}
 
 // How GetDateFormatW or GetTimeFormatW reads a picture.
 struct WindowsPictureRules {

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "horalux/text.h"
-#include "platform/spaces.h"
+#include "platform/pictures.h"
+#include "platform/stand_in.h"
 
 namespace horalux::platform {
 
@@ -86,8 +87,6 @@ TestPlatform DefaultTestPlatform() {
     return p;
 }
 
-void InstallTestPlatform(TestPlatform* platform) { installed.store(platform); }
-
 TestPlatform* InstalledTestPlatform() { return installed.load(std::memory_order_relaxed); }
 
 void SetTestUtcValue(TestPlatform& platform, const char16_t* text) {
@@ -98,16 +97,6 @@ void SetTestUtcValue(TestPlatform& platform, const char16_t* text) {
     platform.utcValueType = RegistryString;
     platform.utcValueSize = uint32_t(units * 2);
 }
-
-namespace testing {
-
-void ShowHelpBox(TestPlatform& p, const char16_t* text, const char16_t* caption) {
-    ++p.helpBoxes;
-    CopyBounded(p.helpText, text);
-    CopyBounded(p.helpCaption, caption);
-}
-
-bool IsSpaceAboveLatin1(char16_t unit) { return IsWindowsSpaceAboveLatin1(unit); }
 
 namespace {
 
@@ -120,10 +109,8 @@ int Answer(const char16_t* text, char16_t* buffer, int capacity) {
     return units;
 }
 
-}  // namespace
-
-int ReadLocaleInfo(const TestPlatform& p, uint32_t locale, uint32_t type, char16_t* buffer, int capacity) {
-    const TestLocale* l = locale == LocaleEnglishUnitedStates ? &TestEnglish : p.userLocale;
+int AnswerLocaleInfo(uint32_t locale, uint32_t type, char16_t* buffer, int capacity) {
+    const TestLocale* l = locale == LocaleEnglishUnitedStates ? &TestEnglish : InstalledTestPlatform()->userLocale;
     if (l == nullptr) return 0;
     if (type >= LocaleDayName1 && type < LocaleDayName1 + 7) return Answer(l->dayNames[type - LocaleDayName1], buffer, capacity);
     if (type >= LocaleAbbrevDayName1 && type < LocaleAbbrevDayName1 + 7)
@@ -137,8 +124,6 @@ int ReadLocaleInfo(const TestPlatform& p, uint32_t locale, uint32_t type, char16
     if (type == LocaleNativeDigits) return Answer(l->nativeDigits, buffer, capacity);
     return 0;
 }
-
-namespace {
 
 struct PictureWriter {
     char16_t* buffer;
@@ -168,8 +153,8 @@ struct PictureWriter {
     }
 };
 
-}  // namespace
-
+// Writes `value` through a Windows picture of the locale, as GetDateFormatW and
+// GetTimeFormatW do.
 int FormatPicture(const TestLocale& locale, const char16_t* picture, const DateTimeValue& value,
                   char16_t* buffer, int capacity) {
     if (buffer == nullptr || capacity < 1) return 0;
@@ -222,5 +207,59 @@ int FormatPicture(const TestLocale& locale, const char16_t* picture, const DateT
     return w.length + 1;
 }
 
-}  // namespace testing
+// The picture of FormatLocaleDate (`time` false) or FormatLocaleTime.
+const char16_t* Picture(const TestLocale& locale, bool time, uint32_t flags) {
+    if (time) return IsPlain24HourTime(flags) ? u"HH:mm:ss" : locale.time;
+    return (flags & DateLong) ? locale.longDate : locale.shortDate;
+}
+
+// The services, answered from the installed test platform.
+const StandInPlatform Services = {
+    [](const char16_t* text, const char16_t* caption) {
+        TestPlatform& p = *InstalledTestPlatform();
+        ++p.helpBoxes;
+        CopyBounded(p.helpText, text);
+        CopyBounded(p.helpCaption, caption);
+    },
+    [](DateTimeValue& now) { now = InstalledTestPlatform()->localNow; },
+    [](DateTimeValue& now) { now = InstalledTestPlatform()->systemNow; },
+    [](ZoneInformation& zone) {
+        TestPlatform& p = *InstalledTestPlatform();
+        if (p.countReads) ++p.zoneReads;
+        zone = p.zone;
+        return p.zoneState;
+    },
+    [](uint8_t (&data)[RegistryValueCapacity], uint32_t& type, uint32_t& size) {
+        TestPlatform& p = *InstalledTestPlatform();
+        if (p.countReads) ++p.registryReads;
+        if (!p.utcValuePresent) return false;
+        std::memcpy(data, p.utcValue, RegistryValueCapacity);
+        type = p.utcValueType;
+        size = p.utcValueSize;
+        return true;
+    },
+    AnswerLocaleInfo,
+    [](bool time, uint32_t flags, char16_t* buffer, int capacity) {
+        // The test platform's pictures take no flags of their own.
+        const WindowsPictureRules rules = {time, 0, false, false};
+        return TranslateWindowsPicture(Picture(*InstalledTestPlatform()->userLocale, time, flags), rules, buffer,
+                                       capacity);
+    },
+    [](uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity) {
+        const TestLocale& locale = *InstalledTestPlatform()->userLocale;
+        return FormatPicture(locale, Picture(locale, false, flags), value, buffer, capacity);
+    },
+    [](uint32_t flags, const DateTimeValue& value, char16_t* buffer, int capacity) {
+        const TestLocale& locale = *InstalledTestPlatform()->userLocale;
+        return FormatPicture(locale, Picture(locale, true, flags), value, buffer, capacity);
+    },
+};
+
+}  // namespace
+
+void InstallTestPlatform(TestPlatform* platform) {
+    installed.store(platform);
+    InstallStandInPlatform(platform != nullptr ? &Services : nullptr);
+}
+
 }  // namespace horalux::platform

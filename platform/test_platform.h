@@ -58,6 +58,7 @@ TestPlatform DefaultTestPlatform();
 
 // Makes `platform` answer every service until another is installed; nullptr
 // restores the C library's services. Install before any thread calls the plug-in.
+// Only the tests, fuzzers and benchmarks link this platform in.
 void InstallTestPlatform(TestPlatform* platform);
 TestPlatform* InstalledTestPlatform();
 
@@ -65,15 +66,3 @@ TestPlatform* InstalledTestPlatform();
 void SetTestUtcValue(TestPlatform& platform, const char16_t* text);
 
 }  // namespace horalux::platform
-
-namespace horalux::platform::testing {
-
-// The services as the installed test platform answers them; platform/native.cpp
-// calls these while a test platform is installed.
-void ShowHelpBox(TestPlatform& p, const char16_t* text, const char16_t* caption);
-bool IsSpaceAboveLatin1(char16_t unit);
-int ReadLocaleInfo(const TestPlatform& p, uint32_t locale, uint32_t type, char16_t* buffer, int capacity);
-int FormatPicture(const TestLocale& locale, const char16_t* picture, const DateTimeValue& value,
-                  char16_t* buffer, int capacity);
-
-}  // namespace horalux::platform::testing

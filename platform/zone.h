@@ -17,6 +17,15 @@ namespace horalux::platform {
 // here, or never.
 void TakeUtcAsLocalZone();
 
+// Whether the local zone is a zone file with leap seconds (a zone of right/),
+// whose instants count seconds that no date here has. Its rules are then UTC's:
+// a date tool refuses to write in it rather than misplace every value by the
+// leap seconds so far.
+bool LocalZoneCountsLeapSeconds();
+
+// Why a zone is refused, in the words of every face.
+constexpr char16_t LeapSecondZoneMessage[] = u"the time zone has leap seconds, which are not supported";
+
 // The zone in force at the local time `local`: `found`, filled in, or a record
 // of the platform's own for a zone that keeps one offset. nullptr when the local
 // zone skips that time (the hour lost when the clocks go forward); a time that

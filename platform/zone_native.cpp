@@ -2,11 +2,14 @@
 // zone file /etc/localtime; empty, UTC; a file name (":" before it allowed),
 // absolute or under TZDIR (/usr/share/zoneinfo by default); failing that, a
 // POSIX TZ text; failing that too, UTC under the letters the text begins with.
+// A zone file with leap seconds is refused, where the C library reads it: its
+// instants count seconds that these rules do not.
 // The rules are read once, into one record kept for the life of the process,
 // and only read after that: no file, lock or allocation per value.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,9 +26,11 @@ namespace {
 
 bool utcAsLocal = false;
 
-bool ReadZoneFileAt(const std::string& path, zone::ZoneRules& rules) {
+enum class ZoneFile { Read, Unreadable, LeapSeconds };
+
+ZoneFile ReadZoneFileAt(const std::string& path, zone::ZoneRules& rules) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return ZoneFile::Unreadable;
     // One byte more than a zone file may hold tells a file that is too long.
     // Zones are read only when a zone is made, so the buffer is made then too,
     // and two zones made at once each have their own.
@@ -33,7 +38,7 @@ bool ReadZoneFileAt(const std::string& path, zone::ZoneRules& rules) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[Capacity]);
     if (!buffer) {
         close(fd);
-        return false;
+        return ZoneFile::Unreadable;
     }
     uint8_t* const bytes = buffer.get();
     size_t size = 0;
@@ -41,31 +46,44 @@ bool ReadZoneFileAt(const std::string& path, zone::ZoneRules& rules) {
         const ssize_t n = read(fd, bytes + size, Capacity - size);
         if (n < 0) {
             close(fd);
-            return false;
+            return ZoneFile::Unreadable;
         }
         if (n == 0 || (size += size_t(n)) == Capacity) break;
     }
     close(fd);
-    return zone::ReadZoneFile(bytes, size, rules);
+    if (zone::CountsLeapSeconds(bytes, size)) return ZoneFile::LeapSeconds;
+    return zone::ReadZoneFile(bytes, size, rules) ? ZoneFile::Read : ZoneFile::Unreadable;
 }
 
-void LoadLocalZone(zone::ZoneRules& rules) {
+// The file of a zone named relative to the time zone database: under TZDIR, as
+// the C library reads it, else /usr/share/zoneinfo. A program run with more
+// privileges than its user's ignores TZDIR, as the C library does.
+std::string DatabaseZonePath(const char* name) {
+    const char* directory = secure_getenv("TZDIR");
+    return std::string(directory != nullptr && *directory != 0 ? directory : "/usr/share/zoneinfo") + "/" + name;
+}
+
+// Reads the zone that TZ names into `rules`. A zone file with leap seconds is
+// refused: `rules` are then UTC's, and the answer is LeapSeconds.
+ZoneLoading LoadLocalZone(zone::ZoneRules& rules) {
     const char* tz = utcAsLocal ? "UTC0" : std::getenv("TZ");
     if (tz == nullptr) {
-        if (!ReadZoneFileAt("/etc/localtime", rules)) zone::MakeFixedZone(rules, 0, "UTC");
-        return;
+        const ZoneFile file = ReadZoneFileAt("/etc/localtime", rules);
+        if (file == ZoneFile::Read) return ZoneLoading::Loaded;
+        zone::MakeFixedZone(rules, 0, "UTC");
+        return file == ZoneFile::LeapSeconds ? ZoneLoading::LeapSeconds : ZoneLoading::Loaded;
     }
     if (*tz == 0) {
         zone::MakeFixedZone(rules, 0, "UTC");
-        return;
+        return ZoneLoading::Loaded;
     }
     if (*tz == ':') ++tz;
-    std::string path = tz;
-    if (*tz != '/') {
-        const char* directory = std::getenv("TZDIR");
-        path = std::string(directory != nullptr && *directory != 0 ? directory : "/usr/share/zoneinfo") + "/" + tz;
+    const ZoneFile file = ReadZoneFileAt(*tz == '/' ? std::string(tz) : DatabaseZonePath(tz), rules);
+    if (file == ZoneFile::LeapSeconds) {
+        zone::MakeFixedZone(rules, 0, "UTC");
+        return ZoneLoading::LeapSeconds;
     }
-    if (ReadZoneFileAt(path, rules) || zone::ReadPosixZone(tz, rules)) return;
+    if (file == ZoneFile::Read || zone::ReadPosixZone(tz, rules)) return ZoneLoading::Loaded;
     // What the C library makes of a text it cannot read: UTC, named by the
     // letters it begins with when there are three or more.
     char name[16] = {};
@@ -76,6 +94,7 @@ void LoadLocalZone(zone::ZoneRules& rules) {
     }
     if (length < 3) name[0] = 0;
     zone::MakeFixedZone(rules, 0, name);
+    return ZoneLoading::Loaded;
 }
 
 void FillZone(const zone::ZoneAt& at, ZoneInForce& zone) {
@@ -91,11 +110,16 @@ void FinishZone(NamedZone& zone) {
     FillZone(zone::FindZoneAt(zone.rules, 0), zone.always);
 }
 
-const NamedZone& TheLocalZone() {
-    static NamedZone local;
+struct LocalZone {
+    NamedZone zone;
+    ZoneLoading loading;
+};
+
+const LocalZone& TheLocalZone() {
+    static LocalZone local;
     static const bool loaded = [] {
-        LoadLocalZone(local.rules);
-        FinishZone(local);
+        local.loading = LoadLocalZone(local.zone.rules);
+        FinishZone(local.zone);
         return true;
     }();
     (void)loaded;
@@ -123,20 +147,34 @@ bool IsDatabaseZoneName(const char* name) {
     return length > 0 && !partStart;
 }
 
+// The local time of an instant at `offset` seconds east of UTC (within a day
+// either way), counted as if UTC. An instant within a day of either end of the
+// 64-bit range has no local time in the calendar, so the sum stops at that end
+// rather than wrap round to the other.
+int64_t LocalSeconds(int64_t seconds, int32_t offset) {
+    if (offset > 0 && seconds > INT64_MAX - offset) return INT64_MAX;
+    if (offset < 0 && seconds < INT64_MIN - offset) return INT64_MIN;
+    return seconds + offset;
+}
+
 }  // namespace
 
-bool LoadNamedZone(const char* name, NamedZone& zone) {
+ZoneLoading LoadNamedZone(const char* name, NamedZone& zone) {
+    ZoneLoading loading = ZoneLoading::NoSuchZone;
     if (name == nullptr) {
         // Read again, as TZ says now, for each zone made.
-        LoadLocalZone(zone.rules);
-        FinishZone(zone);
-        return true;
+        loading = LoadLocalZone(zone.rules);
+    } else {
+        const ZoneFile file =
+            IsDatabaseZoneName(name) ? ReadZoneFileAt(DatabaseZonePath(name), zone.rules) : ZoneFile::Unreadable;
+        if (file == ZoneFile::LeapSeconds) {
+            loading = ZoneLoading::LeapSeconds;
+        } else if (file == ZoneFile::Read || zone::ReadPosixZone(name, zone.rules)) {
+            loading = ZoneLoading::Loaded;
+        }
     }
-    const bool loaded =
-        (IsDatabaseZoneName(name) && ReadZoneFileAt(std::string("/usr/share/zoneinfo/") + name, zone.rules)) ||
-        zone::ReadPosixZone(name, zone.rules);
-    if (loaded) FinishZone(zone);
-    return loaded;
+    if (loading == ZoneLoading::Loaded) FinishZone(zone);
+    return loading;
 }
 
 const ZoneInForce* FindZoneAtLocalTime(const NamedZone& zone, const DateTimeValue& local, ZoneInForce& found) {
@@ -153,7 +191,7 @@ const ZoneInForce* FindZoneAtLocalTime(const NamedZone& zone, const DateTimeValu
 const ZoneInForce* LocalTimeAt(const NamedZone& named, int64_t seconds, uint16_t millisecond, DateTimeValue& local,
                                ZoneInForce& found) {
     if (named.fixed) {
-        if (DateTimeFromSeconds(seconds - named.always.biasSeconds, local) != 0) return nullptr;
+        if (DateTimeFromSeconds(LocalSeconds(seconds, -named.always.biasSeconds), local) != 0) return nullptr;
         local.millisecond = millisecond;
         return &named.always;
     }
@@ -183,13 +221,13 @@ bool FindLocalTimeAt(const NamedZone& named, int64_t seconds, uint16_t milliseco
                      ZoneInForce& zone) {
     // A zone of one offset (UTC above all) has one record for every instant.
     if (named.fixed) {
-        if (DateTimeFromSeconds(seconds - named.always.biasSeconds, local) != 0) return false;
+        if (DateTimeFromSeconds(LocalSeconds(seconds, -named.always.biasSeconds), local) != 0) return false;
         local.millisecond = millisecond;
         zone = named.always;
         return true;
     }
     const zone::ZoneAt at = zone::FindZoneAt(named.rules, seconds);
-    if (DateTimeFromSeconds(seconds + at.offset, local) != 0) return false;
+    if (DateTimeFromSeconds(LocalSeconds(seconds, at.offset), local) != 0) return false;
     local.millisecond = millisecond;
     FillZone(at, zone);
     return true;
@@ -197,12 +235,14 @@ bool FindLocalTimeAt(const NamedZone& named, int64_t seconds, uint16_t milliseco
 
 void TakeUtcAsLocalZone() { utcAsLocal = true; }
 
+bool LocalZoneCountsLeapSeconds() { return TheLocalZone().loading == ZoneLoading::LeapSeconds; }
+
 const ZoneInForce* FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& found) {
-    return FindZoneAtLocalTime(TheLocalZone(), local, found);
+    return FindZoneAtLocalTime(TheLocalZone().zone, local, found);
 }
 
 bool FindLocalTimeAt(int64_t seconds, uint16_t millisecond, DateTimeValue& local, ZoneInForce& zone) {
-    return FindLocalTimeAt(TheLocalZone(), seconds, millisecond, local, zone);
+    return FindLocalTimeAt(TheLocalZone().zone, seconds, millisecond, local, zone);
 }
 
 }  // namespace horalux::platform

@@ -2,6 +2,7 @@
 // force at an instant.
 #include "platform/zone_rules.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace horalux::zone {
@@ -29,8 +30,26 @@ static_assert(DaysFromCivil(1970, 1, 1) == 0 && DaysFromCivil(2000, 3, 1) == 110
                   DaysFromCivil(1601, 1, 1) == -134774 && DaysFromCivil(1969, 12, 31) == -1,
               "days from the civil calendar at known anchors");
 
+// Division and remainder rounded towards minus infinity, for b > 0 and any a:
+// the remainder is not a - FloorDivide(a, b) * b, whose product lies outside the
+// 64-bit range for the least a.
 constexpr int64_t FloorDivide(int64_t a, int64_t b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
-constexpr int64_t FloorModulo(int64_t a, int64_t b) { return a - FloorDivide(a, b) * b; }
+constexpr int64_t FloorModulo(int64_t a, int64_t b) { return a % b < 0 ? a % b + b : a % b; }
+static_assert(FloorModulo(INT64_MIN, SecondsPerDay) == 30592 && FloorDivide(INT64_MIN, SecondsPerDay) == -106751991167301,
+              "the least instant falls in a day whose start the range cannot hold");
+
+// The year of a day counted from 1970, by Hinnant's civil_from_days, the year
+// only. The days of the 64-bit range of seconds, a few more or less, are far
+// from overflow here.
+int64_t YearOfDays(int64_t daysSince1970) {
+    const int64_t days = daysSince1970 + 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;                                              // [0, 146096]
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // [0, 399]
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);  // [0, 365]
+    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;                                    // [0, 11], 0 = March
+    return yearOfEra + era * 400 + (shiftedMonth >= 10 ? 1 : 0);
+}
 
 constexpr bool IsLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -195,9 +214,10 @@ int64_t RuleDayOfYear(const RuleDate& date, int64_t year) {
     return first + day - DaysFromCivil(year, 1, 1);
 }
 
-// The local time, in seconds since 1970 read as if UTC, of a rule's change.
-int64_t RuleLocalSeconds(const RuleDate& date, int64_t year) {
-    return NewYearSeconds(year) + RuleDayOfYear(date, year) * SecondsPerDay + date.time;
+// The local time of a rule's change in `year`, in seconds from 00:00 on 1
+// January of that year: [-167 hours, 366 days + 167 hours].
+int64_t RuleSecondsOfYear(const RuleDate& date, int64_t year) {
+    return RuleDayOfYear(date, year) * SecondsPerDay + date.time;
 }
 
 ZoneAt TypeAt(const ZoneRules& rules, const ZoneType& type) {
@@ -244,16 +264,7 @@ bool ReadRule(const char* text, ZoneRules& rules, PosixRule& rule) {
 
 int64_t NewYearSeconds(int64_t year) { return DaysFromCivil(year, 1, 1) * SecondsPerDay; }
 
-int64_t YearOfSeconds(int64_t seconds) {
-    // Hinnant's civil_from_days, the year only.
-    const int64_t days = FloorDivide(seconds, SecondsPerDay) + 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t dayOfEra = days - era * 146097;                                              // [0, 146096]
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // [0, 399]
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);  // [0, 365]
-    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;                                    // [0, 11], 0 = March
-    return yearOfEra + era * 400 + (shiftedMonth >= 10 ? 1 : 0);
-}
+int64_t YearOfSeconds(int64_t seconds) { return YearOfDays(FloorDivide(seconds, SecondsPerDay)); }
 
 void MakeFixedZone(ZoneRules& rules, int32_t offset, const char* name) {
     if (name == nullptr) name = "UTC";
@@ -268,17 +279,18 @@ void MakeFixedZone(ZoneRules& rules, int32_t offset, const char* name) {
     rules.types[0] = {offset, false, index};
 }
 
-bool ReadZoneFile(const uint8_t* bytes, size_t size, ZoneRules& rules) {
-    if (bytes == nullptr || size > MaxZoneFileBytes) return false;
-    Cursor in{bytes, size};
+namespace {
+
+// Moves `in` to the data block that a reader of 64-bit times reads, and gives
+// its counts and the bytes of its times: the first block holds 32-bit times for
+// old readers; from version 2 on, the second the same data in 64 bits, then the
+// rule for later years.
+bool ReadHeaders(Cursor& in, Counts& counts, uint64_t& timeBytes) {
     char version = 0;
-    Counts counts{};
     if (!ReadHeader(in, version, counts)) return false;
-    uint64_t timeBytes = 4;
-    uint64_t blockBytes = 0;
+    timeBytes = 4;
     if (version >= '2') {
-        // The first block holds 32-bit times for old readers; the second the same
-        // data in 64 bits, then the rule for later years.
+        uint64_t blockBytes = 0;
         const uint8_t* skipped = nullptr;
         if (!BlockBytes(counts, 4, blockBytes) || !in.Take(size_t(blockBytes), skipped) ||
             !ReadHeader(in, version, counts)) {
@@ -286,7 +298,27 @@ bool ReadZoneFile(const uint8_t* bytes, size_t size, ZoneRules& rules) {
         }
         timeBytes = 8;
     }
-    if (!BlockBytes(counts, timeBytes, blockBytes) || blockBytes > in.left) return false;
+    return true;
+}
+
+}  // namespace
+
+bool CountsLeapSeconds(const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr) return false;
+    Cursor in{bytes, size};
+    Counts counts{};
+    uint64_t timeBytes = 0;
+    return ReadHeaders(in, counts, timeBytes) && counts.leaps != 0;
+}
+
+bool ReadZoneFile(const uint8_t* bytes, size_t size, ZoneRules& rules) {
+    if (bytes == nullptr || size > MaxZoneFileBytes) return false;
+    Cursor in{bytes, size};
+    Counts counts{};
+    uint64_t timeBytes = 0;
+    uint64_t blockBytes = 0;
+    if (!ReadHeaders(in, counts, timeBytes)) return false;
+    if (!BlockBytes(counts, timeBytes, blockBytes) || blockBytes > in.left || counts.leaps != 0) return false;
     if (counts.types < 1 || counts.types > uint32_t(MaxZoneTypes) || counts.transitions > uint32_t(MaxTransitions) ||
         counts.nameBytes > uint32_t(MaxNameBytes - 2 * (MaxPosixNameBytes + 1)) ||
         (counts.standardFlags != 0 && counts.standardFlags != counts.types) ||
@@ -302,10 +334,9 @@ bool ReadZoneFile(const uint8_t* bytes, size_t size, ZoneRules& rules) {
     in.Take(counts.transitions, indexes);
     in.Take(size_t(counts.types) * 6, types);
     in.Take(counts.nameBytes, names);
-    // Leap seconds and the standard and UT flags are not used: the C library
-    // counts instants as this does only where a zone has no leap seconds.
+    // The standard and UT flags are not used. There are no leap second records.
     const uint8_t* rest = nullptr;
-    in.Take(size_t(counts.leaps * (timeBytes + 4)) + counts.standardFlags + counts.utcFlags, rest);
+    in.Take(size_t(counts.standardFlags) + counts.utcFlags, rest);
 
     rules.transitionCount = int32_t(counts.transitions);
     for (uint32_t i = 0; i < counts.transitions; ++i) {
@@ -356,11 +387,20 @@ bool ReadPosixZone(const char* text, ZoneRules& rules) {
 
 bool DaylightUnderRule(const PosixRule& rule, int64_t instant) {
     if (!rule.hasDaylight) return false;
-    const int64_t year = YearOfSeconds(instant + rule.standard.offset);
-    const int64_t start = RuleLocalSeconds(rule.start, year) - rule.standard.offset;
-    const int64_t end = RuleLocalSeconds(rule.end, year) - rule.daylight.offset;
+    // The instant, the changes and the offsets are compared in seconds from the
+    // new year of the instant's standard local time, each within a few years'
+    // seconds wherever in the 64-bit range the instant lies; counted from 1970,
+    // an instant within a day of either end would step outside it.
+    const int64_t day = FloorDivide(instant, SecondsPerDay);     // [-106751991167301, 106751991167300]
+    const int64_t second = FloorModulo(instant, SecondsPerDay);  // [0, 86399]
+    const int64_t localDay = day + FloorDivide(second + rule.standard.offset, SecondsPerDay);  // [day - 2, day + 2]
+    const int64_t year = YearOfDays(localDay);
+    const int64_t sinceNewYear = (day - DaysFromCivil(year, 1, 1)) * SecondsPerDay + second;  // [-2 days, 368 days)
+    const int64_t start = RuleSecondsOfYear(rule.start, year) - rule.standard.offset;
+    const int64_t end = RuleSecondsOfYear(rule.end, year) - rule.daylight.offset;
     // South of the equator daylight saving time spans the new year.
-    return start < end ? (start <= instant && instant < end) : !(end <= instant && instant < start);
+    return start < end ? (start <= sinceNewYear && sinceNewYear < end)
+                       : !(end <= sinceNewYear && sinceNewYear < start);
 }
 
 ZoneAt FindZoneAt(const ZoneRules& rules, int64_t instant) {

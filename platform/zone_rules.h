@@ -77,8 +77,14 @@ struct ZoneAt {
 void MakeFixedZone(ZoneRules& rules, int32_t offset, const char* name);
 
 // Reads the bytes of a zone file. False when they are not a zone file these
-// rules can hold whole; `rules` is then unusable.
+// rules can hold whole, or one with leap seconds; `rules` is then unusable.
 bool ReadZoneFile(const uint8_t* bytes, size_t size, ZoneRules& rules);
+
+// Whether the bytes are a zone file with leap second records (the zones of
+// right/), whose instants count the leap seconds since 1972. ReadZoneFile
+// refuses such a file: these rules count every day as 86400 seconds, and a
+// date has no second 60.
+bool CountsLeapSeconds(const uint8_t* bytes, size_t size);
 
 // Reads a POSIX TZ text, "std offset [dst [offset] [,start[/time],end[/time]]]",
 // names plain (three letters or more) or in angle brackets. A daylight name

@@ -104,6 +104,9 @@ void FillZone(const WindowsZoneAt& at, ZoneInForce& zone) {
 
 void TakeUtcAsLocalZone() { utcAsLocal = true; }
 
+// The system's zone is a set of yearly rules, which know no leap seconds.
+bool LocalZoneCountsLeapSeconds() { return false; }
+
 const ZoneInForce* FindZoneAtLocalTime(const DateTimeValue& local, ZoneInForce& found) {
     int64_t instant = 0;
     WindowsZoneAt at{0, false, nullptr};

@@ -746,6 +746,10 @@ int RunOptions(const Options& options) {
     }
     // As with date, -u makes UTC the local zone, whatever the mode.
     if (options.utc) platform::TakeUtcAsLocalZone();
+    if (platform::LocalZoneCountsLeapSeconds()) {
+        Complain(platform::LeapSecondZoneMessage);
+        return ExitBadInput;
+    }
     ReadClock();
     if (options.mode == Mode::Text) {
         if (!options.operands.empty()) return UsageError(u"extra operand '" + Shown(*options.operands[0]) + u"'");

@@ -27,6 +27,11 @@ const ZoneNameCapacity = 32;  // units of a zone name, NUL included
 
 const MinuteMs = 60000;
 
+// The module's marks in the items it gives: a conversion that the plug-in's
+// dialect writes otherwise, and the end of an item's list of facts.
+const ItemExtended = 1 << 24;
+const NoFact = 0xffff;
+
 // Intl objects are slow to make and quick to use: each is made once for its
 // locale, zone and options, and kept for the life of the page.
 const formatters = new Map();
@@ -45,14 +50,35 @@ function partOf(parts, type) {
   return part === undefined ? '' : part.value;
 }
 
-// The offset of `zone` from UTC at `time`, in minutes east of Greenwich.
-function zoneOffset(zone, time) {
+// The offset of `zone` in standard time in the year of `time`: the smaller of its
+// offsets in mid-January and mid-July, which tells standard from daylight saving
+// time in either hemisphere. Kept for each zone and year.
+const standardOffsets = new Map();
+function standardOffset(zone, time) {
+  const year = new Date(time).getUTCFullYear();
+  const key = `${zone}\u0000${year}`;
+  let offset = standardOffsets.get(key);
+  if (offset === undefined) {
+    offset = Math.min(zoneOffset(zone, Date.UTC(year, 0, 15, 12)), zoneOffset(zone, Date.UTC(year, 6, 15, 12)));
+    standardOffsets.set(key, offset);
+  }
+  return offset;
+}
+
+// The offset of `zone` at `time` in seconds east of Greenwich: the old local mean
+// times are not whole minutes.
+function zoneOffsetSeconds(zone, time) {
   const name = partOf(dateTimeFormat('en-US', { timeZone: zone, timeZoneName: 'longOffset' }).formatToParts(time),
     'timeZoneName');
   const m = /^GMT([+-])(\d\d):(\d\d)(?::(\d\d))?$/.exec(name);
-  if (m === null) return 0;  // "GMT" alone
-  const minutes = Number(m[2]) * 60 + Number(m[3]);
-  return m[1] === '-' ? -minutes : minutes;
+  if (m === null) return 0;
+  const seconds = Number(m[2]) * 3600 + Number(m[3]) * 60 + Number(m[4] ?? 0);
+  return m[1] === '-' ? -seconds : seconds;
+}
+
+// The same in whole minutes, toward zero, as Windows keeps a zone's biases.
+function zoneOffset(zone, time) {
+  return Math.trunc(zoneOffsetSeconds(zone, time) / 60);
 }
 
 function zoneName(locale, zone, time) {
@@ -172,6 +198,42 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
     const v = units(address, 8);
     return Date.UTC(v[0], v[1] - 1, v[3], v[4], v[5], v[6], v[7]);
   };
+  // The locale's picture of a value, as the module asks for it once for each
+  // %c, %x or %X of a format: the last one of each kind is kept, so that a
+  // format of thousands of them asks Intl once.
+  const pictures = {};
+  const picture = (kind, flags, time, formatter) => {
+    const key = `${state.locale}\u0000${flags}\u0000${time}`;
+    const last = pictures[kind];
+    if (last !== undefined && last.key === key) return last.text;
+    const text = formatter().format(time);
+    pictures[kind] = { key, text };
+    return text;
+  };
+
+  // What is in force at an instant, as the module asks for it several times for
+  // one value: the last few answers are kept, for the zone and locale in force.
+  const zonesAt = new Map();
+  let zonesAtFor = '';
+  const zoneAt = (seconds) => {
+    const key = `${state.zone}\u0000${state.locale}`;
+    if (key !== zonesAtFor || zonesAt.size > 64) {
+      zonesAt.clear();
+      zonesAtFor = key;
+    }
+    let at = zonesAt.get(seconds);
+    if (at === undefined) {
+      const time = seconds * 1000;
+      const offset = zoneOffsetSeconds(state.zone, time);
+      at = {
+        offset,
+        state: offset > standardOffset(state.zone, time) * 60 ? ZoneDaylight : ZoneStandard,
+        name: zoneName(state.locale, state.zone, time),
+      };
+      zonesAt.set(seconds, at);
+    }
+    return at;
+  };
   const writeName = (address, text) => {
     const view = units(address, ZoneNameCapacity);
     view.fill(0);
@@ -218,6 +280,16 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
       writeName(address + 76, zoneName(state.locale, state.zone, daylightTime));
       return current === daylight ? ZoneDaylight : ZoneStandard;
     },
+    // The zone in force at an instant, as a date tool finds it for a value: the
+    // offset, daylight saving time when the offset is above the year's standard
+    // one, and the name the browser gives it then.
+    read_zone_at(seconds, address) {
+      const at = zoneAt(seconds);
+      const record = new DataView(memory.buffer, address, 8);
+      record.setInt32(0, at.state, true);
+      record.setInt32(4, -at.offset, true);
+      writeName(address + 8, at.name);
+    },
     read_utc_zone_name(address, capacity) {
       return answer(zoneName(state.locale, 'UTC', 0), address, capacity);
     },
@@ -225,16 +297,18 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
       return answer((locale === LocaleEnglish ? state.english : state.texts).get(type), address, capacity);
     },
     format_date(flags, valueAddress, address, capacity) {
-      const style = flags & DateLong ? 'full' : 'short';
-      return answer(dateTimeFormat(state.locale, { dateStyle: style, timeZone: 'UTC' }).format(readValue(valueAddress)),
-        address, capacity);
+      return answer(picture('date', flags, readValue(valueAddress), () => {
+        const style = flags & DateLong ? 'full' : 'short';
+        return dateTimeFormat(state.locale, { dateStyle: style, timeZone: 'UTC' });
+      }), address, capacity);
     },
     format_time(flags, valueAddress, address, capacity) {
-      const plain24 = (flags & (TimeNoMarker | TimeForce24Hour)) === (TimeNoMarker | TimeForce24Hour);
-      const options = plain24
-        ? { hour: '2-digit', minute: '2-digit', second: '2-digit', hourCycle: 'h23', timeZone: 'UTC' }
-        : { timeStyle: 'medium', timeZone: 'UTC' };
-      return answer(dateTimeFormat(state.locale, options).format(readValue(valueAddress)), address, capacity);
+      return answer(picture('time', flags, readValue(valueAddress), () => {
+        const plain24 = (flags & (TimeNoMarker | TimeForce24Hour)) === (TimeNoMarker | TimeForce24Hour);
+        return dateTimeFormat(state.locale, plain24
+          ? { hour: '2-digit', minute: '2-digit', second: '2-digit', hourCycle: 'h23', timeZone: 'UTC' }
+          : { timeStyle: 'medium', timeZone: 'UTC' });
+      }), address, capacity);
     },
   };
 
@@ -269,7 +343,9 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
     return text;
   };
 
-  let refused = false;  // the last call was refused before the module ran it
+  // What the last call found beside its result or error when the module did not
+  // run it: the input at fault (0 when none is known).
+  let refused = null;
 
   const facts = [];
   for (let i = 0; i < core.horalux_fact_count(); i++) {
@@ -279,12 +355,26 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
       syntax: readText(core.horalux_fact_text(i, 1)),
       description: readText(core.horalux_fact_text(i, 2)),
       example: readText(core.horalux_fact_text(i, 3)),
+      keywords: readText(core.horalux_fact_text(i, 4)),
+      extended: core.horalux_fact_extended(i) === 1,
     });
   }
+  const explained = core.horalux_explained_items();
+  const factCapacity = core.horalux_item_fact_capacity();
+
+  // An error the page finds before the call, in the tool's shape: the message,
+  // and under it the argument text and a caret under `at`, where given. A NUL,
+  // which no control of the echo may hide, shows as its picture.
+  const refuse = (message, part, text, at) => {
+    refused = part;
+    if (at === undefined) return { error: message };
+    return { error: `${message}\n\n${text.replaceAll('\u0000', '\u2400')}\n${' '.repeat(at)}^` };
+  };
 
   return {
     facts,
     capacity,  // units of the buffer of one call, its NUL included
+    explained,  // the items of a format that items() tells the facts of
     get zone() { return state.zone; },
     get locale() { return state.locale; },
     // Each throws RangeError, and changes nothing, for a zone or locale that
@@ -309,72 +399,65 @@ export async function loadEngine(source, { zone = browserZone(), locale = browse
     },
     // What the last call found beside its result or error: whether the result was
     // cut where the plug-in's buffer ends, and which input an error is about (1 the
-    // date-time, 2 the format; 0 when the call was refused before it ran).
-    get resultCut() { return !refused && core.horalux_result_cut() === 1; },
-    get errorPart() { return refused ? 0 : core.horalux_error_part(); },
+    // date-time, 2 the format; 0 when it is not known).
+    get resultCut() { return refused === null && core.horalux_result_cut() === 1; },
+    get errorPart() { return refused ?? core.horalux_error_part(); },
     // Formats the argument text "DATETIME,FORMAT": {result} or {error}, the error
-    // as the plug-in words it, with the text and a caret under the fault.
-    call(text) {
+    // as the plug-in words it, with the text and a caret under the fault. As the
+    // page writes it (`takeCommand` false): as the tool and the library write,
+    // each local value in the zone in force at it, in their language; as Take
+    // Command writes it: as the plug-in does, in the zone in force now.
+    // `dateTimeUnits`, where given, is the length of the date-time field: a
+    // date-time that ends before it, at a comma or semicolon, is then an error.
+    call(text, { takeCommand = false, dateTimeUnits = -1 } = {}) {
       text = String(text);
-      refused = true;
-      if (text.length > capacity - 1) return { error: readText(core.horalux_too_long_error()) };
-      if (text.includes('\u0000')) return { error: 'The argument text holds a NUL character' };
-      refused = false;
+      refused = null;
+      const fieldAt = (at) => (dateTimeUnits < 0 ? 0 : at < dateTimeUnits ? 1 : 2);
+      if (text.length > capacity - 1) {
+        return refuse(readText(core.horalux_too_long_error()), fieldAt(Math.min(dateTimeUnits, capacity - 1)));
+      }
+      const nul = text.indexOf('\u0000');
+      if (nul >= 0) return refuse('The argument text holds a NUL character', fieldAt(nul), text, nul);
       const view = units(core.horalux_text(), text.length + 1);
       for (let i = 0; i < text.length; i++) view[i] = text.charCodeAt(i);
       view[text.length] = 0;
-      const length = core.horalux_call();
+      const length = core.horalux_call(takeCommand ? 1 : 0, dateTimeUnits);
       if (length < 0) return { error: readText(core.horalux_error()) };
       return { result: readLong(core.horalux_text(), length) };
     },
+    // The items of the last call's format as the page writes it: each as
+    // {from, to, start, end, kind, extended, facts}, the item being text[from, to)
+    // of the argument text and having written result[start, end). `kind` is
+    // 'text', 'escape', 'conversion' or 'unfinished'; `extended` tells a
+    // conversion that the plug-in writes otherwise; `facts`, for the first
+    // `explained` items, the numbers of the facts that say what the item is.
+    // Empty after an error.
+    items() {
+      const count = refused === null ? core.horalux_item_count() : 0;
+      const records = new Uint32Array(memory.buffer, core.horalux_items(), count * 4);
+      const kinds = ['text', 'escape', 'conversion', 'unfinished'];
+      const items = [];
+      let start = 0;
+      for (let i = 0; i < count; i++) {
+        const info = records[4 * i + 3];
+        const item = { from: records[4 * i], to: records[4 * i + 1], start, end: records[4 * i + 2],
+          kind: kinds[info & 0xff], extended: (info & ItemExtended) !== 0, facts: [] };
+        if (i < explained) {
+          const numbers = new Uint16Array(memory.buffer, core.horalux_item_facts(i), factCapacity);
+          for (const number of numbers) if (number !== NoFact) item.facts.push(number);
+        }
+        items.push(item);
+        start = item.end;
+      }
+      return items;
+    },
   };
-}
-
-// The items of `format` for `dateTime`: its conversions with their flags and
-// clauses, its escapes, and its runs of plain text, each with the part of the
-// result that it wrote, as [{from, to, start, end}]: the item is format[from, to)
-// and wrote result[start, end). The page has no reader of the format language of
-// its own: a place in the format lies between two items when the result of the
-// format before it, followed by the result of the format after it, is the whole
-// result. Empty when the call fails, when its result was cut, or when the
-// date-time holds a comma or semicolon (part of it would then be format).
-export function formatItems(engine, dateTime, format) {
-  if (/[,;]/.test(dateTime)) return [];
-  const resultOf = (part) => engine.call(`${dateTime},${part}`).result;
-  const whole = resultOf(format);
-  if (whole === undefined || engine.resultCut) return [];
-  const plain = (item) => {
-    const text = format.slice(item.from, item.to);
-    return !/[%\\]/.test(text) && text === whole.slice(item.start, item.end);
-  };
-  const items = [];
-  let from = 0;
-  let start = 0;
-  for (let to = 1; to <= format.length; to++) {
-    let end = whole.length;
-    if (to < format.length) {
-      const head = resultOf(format.slice(0, to));
-      if (head === undefined || head.length < start || !whole.startsWith(head)) continue;
-      if (resultOf(format.slice(to)) !== whole.slice(head.length)) continue;
-      end = head.length;
-    }
-    const item = { from, to, start, end };
-    const last = items[items.length - 1];
-    if (last !== undefined && plain(last) && plain(item)) {
-      last.to = to;
-      last.end = end;
-    } else {
-      items.push(item);
-    }
-    from = to;
-    start = end;
-  }
-  return items;
 }
 
 // ---------------------------------------------------------------------------
 // The page
 
+const FactFlag = 5;
 const FactEscape = 6;
 const FactClause = 7;
 
@@ -386,9 +469,18 @@ const placeholder = /NUM|H{4,8}|o{3}|[NMC]/;
 // does not speak a message at each keystroke of a date-time being typed.
 const AnnounceDelayMs = 1000;
 
-// The longest format whose items the page finds: that takes up to two calls for
-// each of its units.
-const MaxItemFormatUnits = 512;
+// What the list that explains the format says of the items no fact describes.
+const itemWords = {
+  text: 'text, written as it stands',
+  unfinished: 'a % that ends the format: writes nothing',
+};
+
+// Why Take Command writes a line otherwise than the page.
+const takeCommandReasons = {
+  separator: 'its date-time ends at the first comma or semicolon, and the rest is format',
+  dialect: 'it writes %f, %#f and %:z as plain characters, and %s before a fraction as a number of its own',
+  zone: 'it writes the offset and name of the zone in force when it runs, not those in force at the date-time',
+};
 
 // Formats people look for, each a click away.
 const presets = [
@@ -404,9 +496,9 @@ const presets = [
 // What each value of the fragment is, in the notes about a link.
 const fieldNames = { d: 'date and time', f: 'format', tz: 'time zone', lc: 'locale' };
 
-// Characters that leave no ink: controls, format characters, separators and lone
-// surrogates.
-const invisible = /([\p{Cc}\p{Cf}\p{Z}\p{Cs}])/u;
+// Runs of one character that leaves no ink: a control, a format character, a
+// separator or a lone surrogate, repeated.
+const invisibleRun = /([\p{Cc}\p{Cf}\p{Z}\p{Cs}])\1*/gu;
 
 // The mark that shows an invisible character: the control pictures for C0
 // controls and DEL (as the reference's examples always show them), an open box
@@ -421,32 +513,45 @@ function markOf(character) {
   return `U+${code.toString(16).toUpperCase().padStart(4, '0')}`;
 }
 
-// Appends `text` to `element`, each invisible character in a span that carries
-// its mark. The style sheet draws the marks in place of the characters while the
-// page is asked to show them, and those of controls in `always` mode at all
+// A span that shows `marks` in place of the characters of a run of `character`.
+function markSpan(marks, code, always, character) {
+  const span = document.createElement('span');
+  span.className = code ? 'mark code' : 'mark';
+  if (always && /\p{Cc}/u.test(character)) span.classList.add('always');
+  span.dataset.mark = marks;
+  return span;
+}
+
+// `text` as nodes, each run of one invisible character in a span that carries
+// its marks. The style sheet draws the marks in place of the characters while
+// the page is asked to show them, and those of controls in `always` mode at all
 // times; the text stays as it is, so that what is copied is the plain text. A
-// line feed stays outside its span, so that the line still breaks there.
-function appendMarked(element, text, always = false) {
-  const pieces = text.split(invisible);
-  for (let i = 0; i < pieces.length; i++) {
-    const piece = pieces[i];
-    if (piece === '') continue;
-    if (i % 2 === 0) {
-      element.append(piece);
+// run is one element however long, so that a result of thousands of blanks is
+// drawn as quickly as a short one; a line feed stays outside its span, so that
+// the line still breaks there. While no mark is to be drawn, the text is one
+// node.
+function markedText(text, always = false) {
+  if (!always && !document.body.classList.contains('show-invisible')) return document.createTextNode(text);
+  const fragment = document.createDocumentFragment();
+  let last = 0;
+  for (const match of text.matchAll(invisibleRun)) {
+    if (match.index > last) fragment.append(text.slice(last, match.index));
+    const [run, character] = match;
+    last = match.index + run.length;
+    const count = run.length / character.length;
+    const mark = markOf(character);
+    const code = mark.length > 1;
+    if (character === '\n') {
+      for (let i = 0; i < count; i++) fragment.append(markSpan(mark, code, always, character), '\n');
       continue;
     }
-    const mark = document.createElement('span');
-    mark.className = 'mark';
-    mark.dataset.mark = markOf(piece);
-    if (mark.dataset.mark.length > 1) mark.classList.add('code');
-    if (always && /\p{Cc}/u.test(piece)) mark.classList.add('always');
-    if (piece === '\n') {
-      element.append(mark, piece);
-    } else {
-      mark.textContent = piece;
-      element.append(mark);
-    }
+    const marks = !code ? mark.repeat(count) : count > 1 ? `${mark} \u00d7${count}` : mark;
+    const span = markSpan(marks, code, always, character);
+    span.textContent = run;
+    fragment.append(span);
   }
+  if (last < text.length) fragment.append(text.slice(last));
+  return fragment;
 }
 
 // A date-time that reads the clock: now, now in UTC, or a day offset.
@@ -538,16 +643,18 @@ async function startPage() {
   const $ = (id) => document.getElementById(id);
   const inputs = { d: $('datetime'), f: $('format'), tz: $('zone'), lc: $('locale') };
   const notes = { d: $('datetime-note'), f: $('format-note'), tz: $('zone-note'), lc: $('locale-note') };
+  const faults = { d: $('datetime-error'), f: $('format-error') };
   const result = $('result');
   const errorBox = $('error');
   const formatItemsBox = $('format-items');
+  const explanation = $('explanation');
   const announcer = $('announce');
   const status = $('status');
   const modernName = (zone) => {
     const modern = modernZoneNames[zone];
     return modern !== undefined && knownZone(modern) ? modern : zone;
   };
-  const defaults = { tz: modernName(browserZone()), lc: browserLocale() };
+  const defaults = { d: '', f: inputs.f.defaultValue, tz: modernName(browserZone()), lc: browserLocale() };
 
   const zones = new Set();
   for (const zone of typeof Intl.supportedValuesOf === 'function' ? Intl.supportedValuesOf('timeZone') : []) {
@@ -567,6 +674,7 @@ async function startPage() {
   // The reference, written from the core's table of facts.
   const reference = $('reference');
   const examples = [];
+  const entries = [];
   let list = null;
   let title = null;
   for (const fact of engine.facts) {
@@ -586,7 +694,7 @@ async function startPage() {
     syntax.textContent = fact.syntax;
     const description = document.createElement('span');
     description.className = 'description';
-    description.textContent = fact.description;
+    description.textContent = fact.extended ? `${fact.description} (not in Take Command)` : fact.description;
     const example = document.createElement('span');
     example.className = 'example';
     const exampleResult = document.createElement('samp');
@@ -598,47 +706,54 @@ async function startPage() {
     }
     example.append(exampleResult);
     button.append(syntax, description, example);
-    button.title = `Insert ${fact.syntax} into the format`;
+    button.title = `Insert ${fact.group === FactFlag ? fact.example : fact.syntax} into the format`;
     const item = document.createElement('li');
     item.append(button);
     list.append(item);
     examples.push({ format: fact.example, element: exampleResult, shown: null });
+    // What the filter looks in: the syntax, the description, the heading of the
+    // group, and the other words people use for the entry.
+    entries.push({ button, words: `${fact.syntax} ${fact.description} ${fact.title} ${fact.keywords}`.toLowerCase() });
   }
 
-  // Shows the entries whose syntax or description holds the filter's words, and
-  // the headings of the groups that still show one; says so when none does.
+  // Shows the entries that hold the filter's words, and the headings of the
+  // groups that still show one; says so when none does.
   $('filter').addEventListener('input', (event) => {
     const words = event.target.value.toLowerCase().split(/\s+/).filter((w) => w !== '');
     let found = 0;
-    for (const list of reference.querySelectorAll('ul')) {
-      let shown = 0;
-      for (const button of list.querySelectorAll('button.fact')) {
-        const text = `${button.dataset.syntax} ${button.querySelector('.description').textContent}`.toLowerCase();
-        const match = words.every((w) => text.includes(w));
-        button.parentElement.hidden = !match;
-        if (match) shown++;
-      }
-      list.hidden = shown === 0;
-      list.previousElementSibling.hidden = shown === 0;
-      found += shown;
+    for (const { button, words: text } of entries) {
+      const match = words.every((w) => text.includes(w));
+      button.parentElement.hidden = !match;
+      if (match) found++;
+    }
+    for (const group of reference.querySelectorAll('ul')) {
+      const none = group.querySelector('li:not([hidden])') === null;
+      group.hidden = none;
+      group.previousElementSibling.hidden = none;
     }
     $('filter-none').textContent = found === 0 ? `No entry holds \u201c${words.join(' ')}\u201d.` : '';
   });
 
-  // Inserts an entry's syntax at the cursor of the format, in place of the
-  // selection, and selects its placeholder for the user to type over.
+  // Inserts an entry at the cursor of the format, in place of the selection: an
+  // escape or clause with its placeholder selected for the user to type over,
+  // and a flag as a whole conversion with that flag (its example), with the
+  // conversion's letter selected.
   reference.addEventListener('click', (event) => {
     const button = event.target.closest('button.fact');
     if (button === null) return;
+    const fact = engine.facts[entries.findIndex((entry) => entry.button === button)];
     const format = inputs.f;
-    const text = button.dataset.syntax;
+    const text = fact.group === FactFlag ? fact.example : fact.syntax;
     const start = format.selectionStart ?? format.value.length;
     const end = format.selectionEnd ?? start;
     format.focus();
     format.setRangeText(text, start, end, 'end');
-    const group = Number(button.dataset.group);
-    const match = group === FactEscape || group === FactClause ? placeholder.exec(text) : null;
-    if (match !== null) format.setSelectionRange(start + match.index, start + match.index + match[0].length);
+    if (fact.group === FactFlag) {
+      format.setSelectionRange(start + text.length - 1, start + text.length);
+    } else if (fact.group === FactEscape || fact.group === FactClause) {
+      const match = placeholder.exec(text);
+      if (match !== null) format.setSelectionRange(start + match.index, start + match.index + match[0].length);
+    }
     update();
   });
 
@@ -663,79 +778,162 @@ async function startPage() {
   };
 
   // The result shown, as plain text, the moment the clock read for it, and the
-  // items of its format, found the first time they are needed after a change.
+  // items of its format, each with the text it wrote.
   let shown = '';
   let shownAt = 0;
   let resultShownFor = null;
-  let items = null;
-  let hot = null;  // the index of the item highlighted in the format and the result
+  let items = [];
+  let formatStart = 0;  // where the format begins in the argument text
+  let hot = null;  // the index of the item highlighted in the format, the result and the list
+  let drawnHot;  // the item whose highlight the result and the format show now
 
-  // The result, plain, or one span for each item of the format once they are known.
-  function renderResult() {
-    result.replaceChildren();
-    if (items === null || items.length === 0) {
-      appendMarked(result, shown);
+  // Replaces what the result shows. Its direction, the first strong
+  // character's (dir="auto"), is worked out once for the whole of it: a browser
+  // works it out again for each node put into an element of its own direction.
+  function fillResult(nodes) {
+    result.removeAttribute('dir');
+    result.replaceChildren(nodes);
+    result.setAttribute('dir', 'auto');
+  }
+
+  // A part of a text that an item is, highlighted.
+  function hotPart(index, content) {
+    const part = document.createElement('span');
+    part.className = 'part hot';
+    part.dataset.item = String(index);
+    part.append(content);
+    return part;
+  }
+
+  // The result, and the format drawn under its field in the same font at the
+  // same place, each as one text with the highlighted item's part in a span of
+  // its own: the highlight shows through the field. However many items the
+  // format has, each is drawn as three pieces at most, so that a keystroke in a
+  // format of thousands of items lays out as little as one in a short one. The
+  // format stands in one line of its own, so that a tab in it stops where the
+  // field's tab stops.
+  function drawHighlight() {
+    const item = hot === null ? null : items[hot];
+    if (item === undefined || item === null) {
+      fillResult(markedText(shown));
+      formatLine.textContent = inputs.f.value;
     } else {
-      items.forEach((item, index) => {
-        const part = document.createElement('span');
-        part.className = 'part';
-        part.dataset.item = String(index);
-        appendMarked(part, shown.slice(item.start, item.end));
-        result.append(part);
-      });
+      const format = inputs.f.value;
+      const from = item.from - formatStart;
+      const to = item.to - formatStart;
+      const pieces = document.createDocumentFragment();
+      pieces.append(markedText(shown.slice(0, item.start)), hotPart(hot, markedText(shown.slice(item.start, item.end))),
+        markedText(shown.slice(item.end)));
+      fillResult(pieces);
+      formatLine.replaceChildren(format.slice(0, from), hotPart(hot, format.slice(from, to)), format.slice(to));
     }
-    renderFormatItems();
+    drawnHot = hot;
+    alignFormatItems();
   }
 
-  // The same spans for the format, drawn under its field, whose text they match
-  // unit for unit: the highlight shows through the field. Until the items are
-  // found there is nothing to draw, and the field's scroll is not read: reading
-  // it would lay the page out at every keystroke.
-  function renderFormatItems() {
-    if (items === null) {
-      if (formatItemsBox.firstChild !== null) formatItemsBox.replaceChildren();
-      return;
-    }
-    const format = inputs.f.value;
-    formatItemsBox.replaceChildren(...items.map((item, index) => {
-      const part = document.createElement('span');
-      part.className = 'part';
-      part.dataset.item = String(index);
-      part.textContent = format.slice(item.from, item.to);
-      return part;
-    }));
-    formatItemsBox.scrollLeft = inputs.f.scrollLeft;
-    applyHighlight();
+  const formatLine = document.createElement('span');
+  formatLine.className = 'line';
+  formatItemsBox.append(formatLine);
+
+  // The parts of the format follow the field's scroll, read before the next
+  // frame, when the page is laid out anyway.
+  let alignPending = false;
+  function alignFormatItems() {
+    if (alignPending) return;
+    alignPending = true;
+    requestAnimationFrame(() => {
+      alignPending = false;
+      formatItemsBox.scrollLeft = inputs.f.scrollLeft;
+    });
   }
 
-  function ensureItems() {
-    if (items !== null) return;
-    const format = inputs.f.value;
-    items = shown === '' || format.length > MaxItemFormatUnits
-      ? []
-      : engine.atTime(shownAt, () => formatItems(engine, argument(), format));
-    renderResult();
+  // The list that explains the format: one entry for each item (up to the
+  // module's bound), the item as typed, what it means in the words of the
+  // facts, and what it wrote. Entries are kept and changed in place, so that a
+  // keystroke at the end of a long format changes one or two of them.
+  const explanationEntries = [];
+  function entryOf(index) {
+    let entry = explanationEntries[index];
+    if (entry === undefined) {
+      const element = document.createElement('li');
+      element.id = `item-${index}`;
+      element.setAttribute('role', 'option');
+      element.setAttribute('aria-selected', 'false');
+      element.dataset.item = String(index);
+      const typed = document.createElement('code');
+      const words = document.createElement('span');
+      words.className = 'description';
+      const written = document.createElement('samp');
+      written.dir = 'auto';
+      element.append(typed, words, written);
+      entry = { element, typed, words, written, shown: null };
+      explanationEntries[index] = entry;
+    }
+    return entry;
+  }
+  function wordsOf(item) {
+    if (item.facts.length === 0) return itemWords[item.kind] ?? '';
+    const words = item.facts.map((number) => engine.facts[number].description).join('; ');
+    return item.extended ? `${words} (Take Command writes it otherwise)` : words;
+  }
+  function renderExplanation() {
+    const text = argument() + ',' + inputs.f.value;
+    const count = Math.min(items.length, engine.explained);
+    for (let i = 0; i < count; i++) {
+      const item = items[i];
+      const entry = entryOf(i);
+      const typed = text.slice(item.from, item.to);
+      const written = shown.slice(item.start, item.end);
+      const words = wordsOf(item);
+      if (entry.shown !== null && entry.shown.typed === typed && entry.shown.written === written &&
+          entry.shown.words === words) {
+        if (entry.element.parentElement !== explanation) explanation.append(entry.element);
+        continue;
+      }
+      entry.shown = { typed, written, words };
+      entry.typed.textContent = typed;
+      entry.words.textContent = words;
+      entry.written.replaceChildren(markedText(written, true));
+      entry.written.lang = engine.locale;
+      if (entry.element.parentElement !== explanation) explanation.append(entry.element);
+    }
+    while (explanation.children.length > count) explanation.lastElementChild.remove();
+    setText($('explanation-more'), items.length > count
+      ? `The format has ${items.length} items: the list explains the first ${count}.` : '');
+    $('explanation-none').hidden = count > 0;
   }
 
   function applyHighlight() {
-    for (const box of [result, formatItemsBox]) {
-      for (const part of box.querySelectorAll('.part.hot')) part.classList.remove('hot');
-      if (hot !== null) box.querySelector(`.part[data-item="${hot}"]`)?.classList.add('hot');
+    if (hot !== drawnHot) drawHighlight();
+    for (const part of explanation.querySelectorAll('.hot')) {
+      part.classList.remove('hot');
+      part.setAttribute('aria-selected', 'false');
     }
+    const entry = hot === null ? null : explanation.children[hot];
+    if (entry === null || entry === undefined) return;
+    entry.classList.add('hot');
+    entry.setAttribute('aria-selected', 'true');
   }
 
   function setHot(index) {
-    hot = index;
+    hot = index !== null && index < items.length ? index : null;
     applyHighlight();
   }
 
   // The item at the caret of the format, while it has the focus: the one the
   // caret is in, or the one it has just passed.
   function caretItem() {
-    if (document.activeElement !== inputs.f || items === null) return null;
-    const place = Math.max((inputs.f.selectionStart ?? 0) - 1, 0);
-    const index = items.findIndex((item) => place >= item.from && place < item.to);
-    return index < 0 ? null : index;
+    if (document.activeElement !== inputs.f || items.length === 0) return null;
+    const place = formatStart + Math.max((inputs.f.selectionStart ?? 0) - 1, 0);
+    return itemAt(place, 'from');
+  }
+
+  // The item highlighted while nothing is pointed at: the one at the caret, or
+  // the list's active entry while the list has the focus.
+  let activeEntry = null;
+  function restingItem() {
+    if (document.activeElement === explanation) return activeEntry;
+    return caretItem();
   }
 
   // Keeps the result (or the error) in view under the format while the format
@@ -773,6 +971,28 @@ async function startPage() {
     announceTimer = setTimeout(() => setText(announcer, message), AnnounceDelayMs);
   }
 
+  // What Take Command writes for the same line, where it differs from the
+  // page's result, and why.
+  function takeCommandNote(text, outcome) {
+    const plugin = engine.call(text, { takeCommand: true });
+    const same = plugin.result !== undefined ? plugin.result === outcome.result : plugin.error === outcome.error;
+    if (same) return '';
+    const reasons = [];
+    if (outcome.error !== undefined && plugin.result !== undefined && /[,;]/.test(inputs.d.value)) {
+      reasons.push(takeCommandReasons.separator);
+    }
+    if (items.some((item) => item.extended)) reasons.push(takeCommandReasons.dialect);
+    const zoneText = `${argument()},%z %Z`;
+    const pageZone = engine.call(zoneText);
+    const pluginZone = engine.call(zoneText, { takeCommand: true });
+    if (pageZone.result !== pluginZone.result || (pageZone.error !== undefined && reasons.length === 0)) {
+      reasons.push(takeCommandReasons.zone);
+    }
+    const what = plugin.result !== undefined ? `\u201c${cutText(plugin.result, 200)}\u201d`
+      : `the error \u201c${plugin.error.split('\n')[0]}\u201d`;
+    return `Take Command writes ${what} here${reasons.length > 0 ? `: ${reasons.join('; ')}` : ''}.`;
+  }
+
   // The examples depend on the date-time, the zone and the locale, not on the
   // format: they are worked out again when one of those changes, or the clock
   // moves on.
@@ -781,38 +1001,40 @@ async function startPage() {
   function show(clockMoved = false) {
     shownAt = Date.now();
     engine.atTime(shownAt, () => {
-      const outcome = engine.call(argument() + ',' + inputs.f.value);
+      const text = argument() + ',' + inputs.f.value;
+      const outcome = engine.call(text, { dateTimeUnits: argument().length });
       const cut = engine.resultCut;
       const part = engine.errorPart;
-      const text = outcome.result ?? '';
-      const shownFor = [argument(), inputs.f.value, engine.zone, engine.locale].join('\u0000');
-      if (text !== shown || shownFor !== resultShownFor) {
-        // Items once found are found again for the new result, so that a
-        // highlight stays while the clock moves on.
-        const found = items !== null;
-        shown = text;
+      const resultText = outcome.result ?? '';
+      const shownFor = [text, engine.zone, engine.locale].join('\u0000');
+      if (resultText !== shown || shownFor !== resultShownFor) {
+        shown = resultText;
         resultShownFor = shownFor;
-        items = null;
+        items = engine.items();
+        formatStart = argument().length + 1;
         result.lang = engine.locale;
-        if (found) ensureItems();
-        else renderResult();
+        if (hot !== null && hot >= items.length) hot = null;
+        drawHighlight();
+        renderExplanation();
+        applyHighlight();
       }
       setText(errorBox, outcome.error ?? '');
       document.body.classList.toggle('failed', outcome.error !== undefined);
       $('cut').hidden = !cut;
       $('copy').disabled = shown === '';
-      for (const [name, number] of [['d', 1], ['f', 2]]) {
-        if (part === number) inputs[name].setAttribute('aria-invalid', 'true');
-        else inputs[name].removeAttribute('aria-invalid');
-      }
       // The message alone, without the text and caret under it, describes the
       // field at fault and is read out.
       const message = (outcome.error ?? '').split('\n')[0];
-      setText($('error-message'), message);
+      for (const [name, number] of [['d', 1], ['f', 2]]) {
+        if (part === number) inputs[name].setAttribute('aria-invalid', 'true');
+        else inputs[name].removeAttribute('aria-invalid');
+        setText(faults[name], part === number ? message : '');
+      }
       announce(message, !clockMoved);
       // Take Command reads the whole argument text of a line for variables, the
       // date-time as much as the format: each '%' of it is doubled.
-      setText($('command'), `echo %@horalux[${(argument() + ',' + inputs.f.value).replaceAll('%', '%%')}]`);
+      setText($('command'), `echo %@horalux[${text.replaceAll('%', '%%')}]`);
+      setText($('command-note'), takeCommandNote(text, outcome));
 
       const examplesFor = [argument(), engine.zone, engine.locale].join('\u0000');
       if (!clockMoved && examplesFor === examplesShownFor) return;
@@ -823,34 +1045,41 @@ async function startPage() {
         if (example.element.lang !== engine.locale) example.element.lang = engine.locale;
         if (exampleText === example.shown) continue;
         example.shown = exampleText;
-        example.element.replaceChildren();
         if (exampleText === null) example.element.textContent = '\u2014';
-        else appendMarked(example.element, exampleText, true);
+        else example.element.replaceChildren(markedText(exampleText, true));
       }
     });
   }
 
   // Applies a picker whose value has changed: a zone or locale that Intl does not
-  // know is marked, and the last good one stays in force.
+  // know is marked, and the last good one stays in force. A locale being typed
+  // is marked only once its field is left or its tag chosen: the parts of a tag
+  // typed one letter at a time are mostly no locale.
   const applied = { tz: null, lc: null };
+  const refusedValue = { tz: false, lc: false };
+  let localeTyping = false;
   function applyPickers() {
     const apply = (name, set) => {
       const input = inputs[name];
-      if (input.value === applied[name]) return;
-      applied[name] = input.value;
-      try {
-        set(input.value);
-        input.removeAttribute('aria-invalid');
-      } catch {
-        input.setAttribute('aria-invalid', 'true');
+      if (input.value !== applied[name]) {
+        applied[name] = input.value;
+        try {
+          set(input.value);
+          refusedValue[name] = false;
+        } catch {
+          refusedValue[name] = true;
+        }
       }
+      if (refusedValue[name] && !(name === 'lc' && localeTyping)) input.setAttribute('aria-invalid', 'true');
+      else input.removeAttribute('aria-invalid');
     };
     apply('tz', (v) => engine.setZone(v));
     apply('lc', (v) => engine.setLocale(v));
   }
 
-  // Notes beside the fields: escapes of a link that could not be read, and the
-  // zone or locale in force when the one asked for is not known.
+  // Notes beside the fields: escapes of a link that could not be read, lone
+  // surrogates that a link cannot carry, and the zone or locale in force when
+  // the one asked for is not known.
   const linkNotes = { d: '', f: '', tz: '', lc: '' };
   function showNotes() {
     const unknown = (name, what, inForce) => {
@@ -859,18 +1088,22 @@ async function startPage() {
       return (asked === '' ? `No ${what} is named` : `\u201c${asked}\u201d is not a ${what} this browser knows`) +
         `: the page uses ${inForce}.`;
     };
+    const damaged = (name) => (wellFormed(inputs[name].value) === inputs[name].value ? ''
+      : `The ${fieldNames[name]} holds a lone surrogate, which a link cannot carry: the link has U+FFFD in its place.`);
     const texts = {
-      ...linkNotes,
-      tz: [linkNotes.tz, unknown('tz', 'time zone', engine.zone)].filter((t) => t !== '').join(' '),
-      lc: [linkNotes.lc, unknown('lc', 'locale', engine.locale)].filter((t) => t !== '').join(' '),
+      d: [linkNotes.d, damaged('d')],
+      f: [linkNotes.f, damaged('f')],
+      tz: [linkNotes.tz, unknown('tz', 'time zone', engine.zone)],
+      lc: [linkNotes.lc, damaged('lc'), unknown('lc', 'locale', engine.locale)],
     };
-    for (const [name, note] of Object.entries(notes)) setText(note, texts[name]);
+    for (const [name, note] of Object.entries(notes)) setText(note, texts[name].filter((t) => t !== '').join(' '));
   }
 
   function update(event) {
     for (const [name, input] of Object.entries(inputs)) {
       if (event?.target === input) linkNotes[name] = '';
     }
+    if (event?.target === inputs.lc) localeTyping = event.type === 'input';
     applyPickers();
     show();
     showNotes();
@@ -883,7 +1116,6 @@ async function startPage() {
       else link.removeAttribute('aria-current');
     }
     if (document.activeElement === inputs.f) {
-      ensureItems();
       setHot(caretItem());
       keepResultInView();
     }
@@ -891,12 +1123,13 @@ async function startPage() {
 
   function restore() {
     const { values: given, unread } = readFragment();
-    inputs.d.value = given.d ?? '';
-    inputs.f.value = given.f ?? inputs.f.defaultValue;
+    inputs.d.value = given.d ?? defaults.d;
+    inputs.f.value = given.f ?? defaults.f;
     const zone = given.tz ?? defaults.tz;
     if (![...inputs.tz.options].some((o) => o.value === zone)) inputs.tz.add(new Option(zone, zone));
     inputs.tz.value = zone;
     inputs.lc.value = given.lc ?? defaults.lc;
+    localeTyping = false;
     for (const name of Object.keys(linkNotes)) {
       const kept = unread[name] ?? [];
       linkNotes[name] = kept.length === 0 ? ''
@@ -909,39 +1142,157 @@ async function startPage() {
     input.addEventListener('input', update);
     input.addEventListener('change', update);
   }
+  // Only a fragment that names a value is a state: one that names an element
+  // (a link within the page) leaves the state as it is.
   window.addEventListener('hashchange', () => {
-    if (location.hash !== fragmentOf(values())) restore();
+    if (location.hash.includes('=') && location.hash !== fragmentOf(values())) restore();
+  });
+  // The skip link moves the focus to the reference, and leaves the address,
+  // which holds the state, as it is.
+  document.querySelector('a.skip').addEventListener('click', (event) => {
+    event.preventDefault();
+    const target = $(event.currentTarget.getAttribute('href').slice(1));
+    target.focus();
+    target.scrollIntoView({ block: 'start' });
   });
 
-  // Pointing at a part of the result, or at an item of the format, or moving the
-  // format's caret, highlights the item and what it wrote.
-  const pointed = (event, box) => {
-    const hits = box === result ? [event.target] : document.elementsFromPoint(event.clientX, event.clientY);
-    const part = hits.map((e) => e.closest?.('.part')).find((e) => e && box.contains(e));
-    setHot(part ? Number(part.dataset.item) : caretItem());
+  // Pointing at a part of the result, at an item of the format or at an entry of
+  // the list, moving the format's caret, or stepping through the list with the
+  // keyboard highlights the item and what it wrote.
+  const itemAt = (place, key) => {
+    // The items stand in order, and each ends where the next begins.
+    let low = 0;
+    let high = items.length - 1;
+    while (low <= high) {
+      const middle = (low + high) >> 1;
+      const item = items[middle];
+      if (place < item[key === 'start' ? 'start' : 'from']) high = middle - 1;
+      else if (place >= item[key === 'start' ? 'end' : 'to']) low = middle + 1;
+      else return middle;
+    }
+    return null;
   };
-  result.addEventListener('pointerenter', ensureItems);
-  result.addEventListener('pointerover', (event) => pointed(event, result));
-  result.addEventListener('pointerleave', () => setHot(caretItem()));
-  inputs.f.addEventListener('pointerenter', ensureItems);
-  inputs.f.addEventListener('pointermove', (event) => pointed(event, formatItemsBox));
-  inputs.f.addEventListener('pointerleave', () => setHot(caretItem()));
+  // The unit of a text under the pointer: the boundary nearest to it, and the
+  // unit before or after that boundary, whichever the pointer is over.
+  const caretAt = (x, y) => {
+    if (typeof document.caretPositionFromPoint === 'function') {
+      const position = document.caretPositionFromPoint(x, y);
+      return position === null ? null : { node: position.offsetNode, offset: position.offset };
+    }
+    const range = document.caretRangeFromPoint?.(x, y);
+    return range ? { node: range.startContainer, offset: range.startOffset } : null;
+  };
+  const unitUnder = (node, offset, x) => {
+    if (offset === 0 || node.nodeType !== Node.TEXT_NODE) return offset;
+    const range = document.createRange();
+    range.setStart(node, offset - 1);
+    range.setEnd(node, offset);
+    return x < range.getBoundingClientRect().right ? offset - 1 : offset;
+  };
+  // Where the pointer is in the result's text, counted over its text nodes.
+  const resultPlace = (event) => {
+    const caret = caretAt(event.clientX, event.clientY);
+    if (caret === null || !result.contains(caret.node)) return null;
+    const walker = document.createTreeWalker(result, NodeFilter.SHOW_TEXT);
+    let before = 0;
+    for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+      if (node === caret.node) return before + unitUnder(node, caret.offset, event.clientX);
+      before += node.length;
+    }
+    return null;
+  };
+  // Where the pointer is in the format: the field gives the boundary, and the
+  // format drawn under it the unit's place.
+  const formatPlace = (event) => {
+    const caret = caretAt(event.clientX, event.clientY);
+    if (caret === null || caret.node !== inputs.f) return null;
+    let offset = caret.offset;
+    if (offset > 0) {
+      const range = document.createRange();
+      const walker = document.createTreeWalker(formatLine, NodeFilter.SHOW_TEXT);
+      let before = 0;
+      for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+        if (offset - 1 < before + node.length) {
+          range.setStart(node, offset - 1 - before);
+          range.setEnd(node, offset - before);
+          if (event.clientX < range.getBoundingClientRect().right) offset--;
+          break;
+        }
+        before += node.length;
+      }
+    }
+    return offset < inputs.f.value.length ? formatStart + offset : null;
+  };
+  const pointedResult = (event) => {
+    const place = resultPlace(event);
+    const index = place === null ? null : itemAt(place, 'start');
+    setHot(index ?? restingItem());
+  };
+  const pointedFormat = (event) => {
+    const place = formatPlace(event);
+    const index = place === null ? null : itemAt(place, 'from');
+    setHot(index ?? restingItem());
+  };
+  result.addEventListener('pointermove', pointedResult);
+  result.addEventListener('pointerleave', () => setHot(restingItem()));
+  inputs.f.addEventListener('pointermove', pointedFormat);
+  inputs.f.addEventListener('pointerleave', () => setHot(restingItem()));
+  explanation.addEventListener('pointerover', (event) => {
+    const entry = event.target.closest?.('[data-item]');
+    setHot(entry ? Number(entry.dataset.item) : restingItem());
+  });
+  explanation.addEventListener('pointerleave', () => setHot(restingItem()));
   for (const type of ['focus', 'keyup', 'pointerup', 'select']) {
-    inputs.f.addEventListener(type, () => {
-      ensureItems();
-      setHot(caretItem());
-    });
+    inputs.f.addEventListener(type, () => setHot(caretItem()));
   }
   inputs.f.addEventListener('focus', keepResultInView);
   inputs.f.addEventListener('blur', () => setHot(null));
   inputs.f.addEventListener('scroll', () => { formatItemsBox.scrollLeft = inputs.f.scrollLeft; });
   document.addEventListener('selectionchange', () => {
-    if (document.activeElement === inputs.f && items !== null) setHot(caretItem());
+    if (document.activeElement === inputs.f) setHot(caretItem());
   });
   (window.visualViewport ?? window).addEventListener('resize', keepResultInView);
 
+  // The list as one stop of the Tab key: the arrow keys, Home and End step
+  // through its entries, each highlighted with what it wrote.
+  const activate = (index) => {
+    const count = explanation.children.length;
+    if (count === 0) {
+      activeEntry = null;
+      explanation.removeAttribute('aria-activedescendant');
+      setHot(null);
+      return;
+    }
+    activeEntry = Math.max(0, Math.min(index, count - 1));
+    explanation.setAttribute('aria-activedescendant', `item-${activeEntry}`);
+    setHot(activeEntry);
+    explanation.children[activeEntry].scrollIntoView({ block: 'nearest' });
+  };
+  explanation.addEventListener('focus', () => activate(activeEntry ?? hot ?? 0));
+  explanation.addEventListener('blur', () => setHot(caretItem()));
+  explanation.addEventListener('keydown', (event) => {
+    const steps = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 };
+    const last = explanation.children.length - 1;
+    let index = null;
+    if (event.key in steps) index = (activeEntry ?? -steps[event.key]) + steps[event.key];
+    else if (event.key === 'Home') index = 0;
+    else if (event.key === 'End') index = last;
+    else if (event.key === 'PageDown') index = (activeEntry ?? 0) + 10;
+    else if (event.key === 'PageUp') index = (activeEntry ?? 0) - 10;
+    if (index === null) return;
+    event.preventDefault();
+    activate(index);
+  });
+  explanation.addEventListener('click', (event) => {
+    const entry = event.target.closest('[data-item]');
+    if (entry === null) return;
+    explanation.focus();
+    activate(Number(entry.dataset.item));
+  });
+
   $('invisibles').addEventListener('change', (event) => {
     document.body.classList.toggle('show-invisible', event.target.checked);
+    drawHighlight();
   });
 
   // A date-time that reads the clock is shown anew every second.
@@ -965,14 +1316,27 @@ async function startPage() {
       area.remove();
       button.focus();
     }
-    status.textContent = done ? 'Copied.' : 'Could not copy: select the text and copy it by hand.';
+    say(done ? 'Copied.' : 'Could not copy: select the text and copy it by hand.');
+  }
+  let statusTimer;
+  function say(text) {
+    status.textContent = text;
     clearTimeout(statusTimer);
     statusTimer = setTimeout(() => { status.textContent = ''; }, 4000);
   }
-  let statusTimer;
   $('copy').addEventListener('click', (event) => copy(shown, event.currentTarget));
   $('copy-command').addEventListener('click', (event) => copy($('command').textContent, event.currentTarget));
+  $('copy-link').addEventListener('click', (event) => copy(location.href, event.currentTarget));
+  // Back to the page as it first opens: now, the default format, the browser's
+  // zone and locale.
+  $('reset').addEventListener('click', () => {
+    history.replaceState(null, '', fragmentOf(defaults));
+    restore();
+    say('Back to the defaults.');
+  });
 
+  // A browser that loads the page's files from a file runs it as from a server.
+  document.body.classList.remove('from-file');
   restore();
   document.documentElement.dataset.ready = 'true';
 }

@@ -426,6 +426,8 @@ def test_errors(value, fmt, message, text, caret, status):
 @pytest.mark.parametrize("zone, locale_name, status", [
     ("Nowhere/Else", None, 7),
     ("", None, 7),
+    # Its instants count leap seconds, which a datetime has not.
+    ("right/UTC", None, 7),
     ("UTC", "xx_XX.UTF-8", 8),
 ])
 def test_unknown_zone_or_locale(zone, locale_name, status):

@@ -31,6 +31,11 @@ if [ "$faces" = library ]; then
               "$libdir/horalux.so" "$prefix/include/horalux.h"; do
     [ -e "$file" ] || fail "no ${file#"$prefix"/}"
   done
+  # The archive holds the library's objects and nothing of the test platform
+  # that the tests, fuzzers and benchmarks link in.
+  members=$(ar t "$libdir/libhoralux.a") || fail "ar cannot list libhoralux.a"
+  grep -q '^horalux\.cpp\.o$' <<<"$members" || fail "libhoralux.a lacks the interface's object: $members"
+  ! grep -iE 'test|stand_in' <<<"$members" || fail "libhoralux.a holds objects of the tests"
   "$(dirname "$0")/abi.sh" "$version" "$(dirname "$0")/abi_test.c" "$prefix" || fail "abi.sh failed"
   loaded=$(LD_LIBRARY_PATH=$libdir sqlite3 -batch -init /dev/null :memory: '.load horalux' \
            "SELECT horalux('2024-W01-3T14:05Z', '%F %A %#Q')" 2>&1) || fail "sqlite3 could not load horalux: $loaded"

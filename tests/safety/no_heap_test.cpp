@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "format/reader.h"
@@ -282,7 +283,7 @@ TEST_F(NoHeapCalls, NoReadingTakesMemory) {
 }
 
 // The C library's platform, in the locale the environment names: the test runs
-// again with LC_TIME naming a locale whose texts go through a converter. What the
+// again with LC_TIME naming a locale whose texts the C library reads. What the
 // platform makes on its first use it keeps, so the call after it takes nothing.
 TEST(NoHeapNative, NamesPicturesAndDigitsOfTheEnvironmentsLocale) {
     const std::u16string argument = u"2024-02-05T13:00,%A %B %a %b %p|%x|%#x|%X|%#X|%~d|%EA %Eb";
@@ -325,9 +326,11 @@ TEST(NoHeapNative, PicturesOfTheEnvironmentsLocale) {
 }  // namespace
 
 // The C interface: after horalux_open, which makes the context, no call takes
-// memory, in named zones and locales (one read through a converter), through
-// both faces, the errors and the refusals included. Run with LOCPATH at the
-// build's locales.
+// memory, in named zones and locales (one whose texts the C library reads from
+// EUC-JP), through both faces, the errors and the refusals included, on the
+// thread that made the context and on the first calls of a thread of its own,
+// where the C library would make anything it keeps for each thread. Run with
+// LOCPATH at the build's locales.
 TEST(NoHeapLibrary, NoCallOfTheInterfaceTakesMemory) {
     struct Place {
         const char* zone;
@@ -346,7 +349,7 @@ TEST(NoHeapLibrary, NoCallOfTheInterfaceTakesMemory) {
         horalux_context* context = horalux_open(place.zone, place.locale, &error);
         ASSERT_NE(context, nullptr) << error.message;
         int calls = 0;
-        const Counts counts = CountDuring([&] {
+        const auto callAll = [&] {
             char result[512];
             uint16_t result16[512];
             const uint16_t format16[] = {u'%', u'c', u' ', u'%', u'A', 0};
@@ -368,10 +371,16 @@ TEST(NoHeapLibrary, NoCallOfTheInterfaceTakesMemory) {
             for (const char* text : readTexts) horalux_read(context, text, inputFormats, 3, &moment, &error);
             horalux_read(context, "2024-03-05T12:00Z", nullptr, 0, &moment, &error);
             calls += 7;
-        });
+        };
+        const Counts counts = CountDuring(callAll);
         EXPECT_GT(calls, 50);
         EXPECT_EQ(counts.allocations, 0);
         EXPECT_EQ(counts.releases, 0);
+        // Counted inside the thread, which the thread's own making is not.
+        Counts onAnotherThread{-1, -1};
+        std::thread([&] { onAnotherThread = CountDuring(callAll); }).join();
+        EXPECT_EQ(onAnotherThread.allocations, 0);
+        EXPECT_EQ(onAnotherThread.releases, 0);
 
         // Writers and readers take their memory when they are made; no call
         // with one takes any, a search through a line and a column included.

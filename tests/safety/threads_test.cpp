@@ -193,9 +193,8 @@ TEST(Threads, ConcurrentReadings) {
 }  // namespace
 
 // One context of the C interface serves many threads at once: each call gives
-// what it gives on one thread, the locale read through its converter (which
-// threads share under its lock) included. Run with LOCPATH at the build's
-// locales.
+// what it gives on one thread, in a locale whose texts the C library reads from
+// EUC-JP on every thread at once. Run with LOCPATH at the build's locales.
 TEST(ThreadsLibrary, OneContextServesManyThreads) {
     horalux_error error;
     horalux_context* context = horalux_open("Europe/Paris", "ja_JP.EUC-JP", &error);

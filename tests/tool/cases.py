@@ -213,6 +213,16 @@ CASES = [
          args=["-d", "2024-10-27T02:30", "%T %z %s"], out="02:30:00 +0100 1729992600\n"),
     dict(name="a UTC value keeps UTC", env=dict(TZ="Europe/Paris"), args=["-d", "2024-07-01T12:00Z", "%T %z %s"],
          out="12:00:00 +0000 1719835200\n"),
+    # A zone whose instants count leap seconds (the zones of right/, where date
+    # writes @1483228827 as 00:00:00 and the second before as 23:59:60) is
+    # refused, however TZ names it, rather than written off by the leap seconds
+    # so far; -u needs no zone.
+    *[dict(name="a zone with leap seconds: TZ=" + zone, env=dict(TZ=zone), args=[*given, "%F %T"], status=1,
+           err="horalux: the time zone has leap seconds, which are not supported\n", native_only=True)
+      for zone, given in [("right/UTC", ["-d", "@1483228827"]), (":right/Europe/Paris", ["-d", "2024-03-05"]),
+                          ("/usr/share/zoneinfo/right/UTC", []), ("right/UTC", ["-f", "-"])]],
+    dict(name="a zone with leap seconds under -u", env=dict(TZ="right/UTC"), args=["-u", "-d", "@1483228827", "%F %T"],
+         out="2017-01-01 00:00:27\n", native_only=True),
     # A result that does not fit is refused whole, never cut
     dict(name="a result longer than a call holds", args=["-d", "2024-03-05", "%Y" * 2048], status=1,
          err="horalux: the result is longer than 8191 UTF-16 units\n"),

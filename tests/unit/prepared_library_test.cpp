@@ -380,7 +380,7 @@ TEST(PreparedLibrary, WhatAFormatDependsOn) {
     }
     EXPECT_EQ(horalux_version_number(), HORALUX_VERSION_NUMBER);
     EXPECT_STREQ(horalux_status_text(HORALUX_NOT_FOUND), "no timestamp in the text");
-    EXPECT_STREQ(horalux_status_text(horalux_status(77)), "unknown status");
+    EXPECT_STREQ(horalux_status_text(horalux_status(15)), "unknown status");  // no status has 15
 }
 
 // A column of texts read in one call, and what is left of it after a text the

@@ -74,6 +74,14 @@ TEST(ZoneRules, PosixTextsGiveTheOffsetAndNameInForce) {
         // A daylight name without dates takes the United States' rule.
         {"AAA3BBB", Utc(2024, 7, 1, 12, 0, 0), -7200, true, "BBB"},
         {"AAA3BBB", Utc(2024, 1, 1, 12, 0, 0), -10800, false, "AAA"},
+        // The ends of the 64-bit range, 27 January of the year -292277022657 and
+        // 4 December of 292277026596: the rule holds there too.
+        {"CET-1CEST,M3.5.0,M10.5.0/3", INT64_MIN, 3600, false, "CET"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", INT64_MAX, 3600, false, "CET"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", INT64_MIN, 39600, true, "AEDT"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", INT64_MAX, 39600, true, "AEDT"},
+        {"<-01>1<+00>0,J1/0,J365/25", INT64_MIN, 0, true, "+00"},
+        {"<-01>1<+00>0,J1/0,J365/25", INT64_MAX, 0, true, "+00"},
     };
     auto rules = std::make_unique<zone::ZoneRules>();
     for (const RuleRow& row : rows) {
@@ -146,6 +154,21 @@ TEST(ZoneRules, ZoneFilesAgreeWithTheCLibrary) {
     tzset();
 }
 
+// The zones of right/ have leap second records, which these rules cannot
+// count: they are told apart from the rest, and refused.
+TEST(ZoneRules, ZoneFilesWithLeapSecondsAreRefused) {
+    auto rules = std::make_unique<zone::ZoneRules>();
+    for (const std::string name : {"right/UTC", "right/Europe/Paris", "UTC", "Europe/Paris"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = ReadFile("/usr/share/zoneinfo/" + name);
+        ASSERT_FALSE(bytes.empty()) << "the time zone database (tzdata) is not installed";
+        const bool leap = name.rfind("right/", 0) == 0;
+        EXPECT_EQ(zone::CountsLeapSeconds(bytes.data(), bytes.size()), leap);
+        EXPECT_EQ(zone::ReadZoneFile(bytes.data(), bytes.size(), *rules), !leap);
+    }
+    EXPECT_FALSE(zone::CountsLeapSeconds(nullptr, 0));
+}
+
 // A zone file cut at every length, or with any one byte changed, is read or
 // refused without a read outside its bytes (the sanitizers watch), and what is
 // read answers questions.
@@ -157,6 +180,7 @@ TEST(ZoneRules, DamagedZoneFilesAreReadSafely) {
         // A copy of exactly `length` bytes, so that a read past them is caught.
         std::unique_ptr<uint8_t[]> cut(new uint8_t[length + 1]);
         std::memcpy(cut.get(), whole.data(), length);
+        zone::CountsLeapSeconds(cut.get(), length);
         if (zone::ReadZoneFile(cut.get(), length, *rules)) zone::FindZoneAt(*rules, 0);
     }
     for (size_t i = 0; i < whole.size(); ++i) {

@@ -1,7 +1,8 @@
 // The playground checked by axe-core, in light and dark, in each state a person
 // meets: as it opens, with an error, with the reference filtered (and finding
-// nothing), with notes beside the pickers, and with invisible characters shown
-// and an item highlighted. Any violation fails. Then what axe-core does not
+// nothing), with notes beside the pickers and the line for Take Command, stepping
+// through the format in words, and with invisible characters shown and an item
+// highlighted. Any violation fails. Then what axe-core does not
 // check: that the result and the Take Command line are named by their headings,
 // and the contrast of the fields' borders and placeholders.
 //
@@ -31,6 +32,12 @@ const states = [
   { name: 'with the reference finding nothing', fragment: fragmentOf(opening), act: filter('zqxj') },
   { name: 'with notes beside the pickers', fragment: fragmentOf({ ...opening, tz: 'Mars/Olympus', lc: 'xx' }) },
   { name: 'with a result cut', fragment: fragmentOf({ ...opening, f: '%d{{1023}}'.repeat(9) }) },
+  { name: 'with a note beside the line for Take Command', fragment: fragmentOf({ ...opening, f: '%T.%f %:z' }) },
+  { name: 'stepping through the format in words', fragment: fragmentOf(opening),
+    act: async (page) => {
+      await page.focus('#explanation');
+      await page.keyboard.press('ArrowDown');
+    } },
   { name: 'with invisible characters shown and an item highlighted',
     fragment: fragmentOf({ ...opening, f: '%d{{-5}}|%e\\t\\u200B|%B' }),
     act: async (page) => {
@@ -75,7 +82,12 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
     await checks.section(`${colorScheme}, what axe-core does not check`, async () => {
       const page = await browser.openPage({ fragment: fragmentOf(opening), colorScheme, label: `${colorScheme}, names` });
       for (const [selector, name] of [['#result', 'Result'], ['pre.command', 'In Take Command']]) {
-        const node = await page.accessibility.snapshot({ root: await page.$(selector), interestingOnly: false });
+        // Chromium's accessibility tree; Firefox's is not reached over BiDi, and
+        // there the role and the heading that names the element are read.
+        const node = browser.name === 'chromium'
+          ? await page.accessibility.snapshot({ root: await page.$(selector), interestingOnly: false })
+          : await page.$eval(selector, (element) => ({ role: element.getAttribute('role'),
+            name: document.getElementById(element.getAttribute('aria-labelledby'))?.textContent }));
         checks.equal(`${node?.role} "${node?.name}"`, `textbox "${name}"`, `${colorScheme}: ${selector} named by its heading`);
       }
       const colours = await page.evaluate(() => {

@@ -13,9 +13,13 @@
 // plug-in's buffer, which the page cuts as the plug-in does, and places a caret
 // by the columns a terminal gives the characters before it (tool_calls holds the
 // tool to those rows). A platform row, whose text comes from each platform's own
-// data, must give some result and no error.
-// Every example of the page's table of facts must stand in some row's format, so
-// that the table keeps reaching every conversion, flag, escape and clause form.
+// data, must give some result and no error. A row whose date-time holds a comma
+// or semicolon after its start, which the plug-in takes as the end of the
+// date-time, is an error with its caret on the page, and the line for Take
+// Command says what the table records.
+// Every example of the plug-in's language in the page's table of facts must stand
+// in some row's format, so that the table keeps reaching every conversion, flag,
+// escape and clause form.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -97,6 +101,7 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
           datetime: datetime.value, format: format.value,
           result: document.getElementById('result').textContent,
           error: document.getElementById('error').textContent,
+          note: document.getElementById('command-note').textContent,
         };
       });
     }, rows.slice(first, first + 50).map(({ d, f }) => ({ d, f }))));
@@ -112,14 +117,24 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
         `${what}: a platform row gives result ${JSON.stringify(page.result)} and error ${JSON.stringify(page.error)}`);
       return;
     }
+    const separator = row.out !== undefined ? /^\s*[^\s,;][^,;]*[,;]/.exec(row.d) : null;
+    if (separator !== null) {
+      const text = `${row.d},${row.f}`;
+      checks.equal(page.error, 'Syntax error (expected the end of the date and time)\n\n' +
+        `${text}\n${' '.repeat(separator[0].length - 1)}^`, `${what}: #error for a separator in the date-time`);
+      checks.ok(page.note.includes(`\u201c${row.out}\u201d`), `${what}: #command-note ${JSON.stringify(page.note)}`);
+      return;
+    }
     checks.equal(page.result, row.out ?? '', `${what}: #result`);
     checks.equal(page.error, row.err ?? '', `${what}: #error`);
   });
 
-  // Every form of the language that the page lists is reached by the table.
+  // Every form of the plug-in's language that the page lists is reached by the
+  // table; the other faces' own forms are not the plug-in's, and the module's
+  // test holds them.
   const facts = await page.evaluate(() => window.horalux.facts);
   checks.ok(Array.isArray(facts) && facts.length > 0, 'window.horalux.facts lists the facts');
-  for (const fact of facts) {
+  for (const fact of facts.filter((f) => !f.extended)) {
     checks.ok(typeof fact.example === 'string' && fact.example !== '' &&
       rows.some((row) => row.f.includes(fact.example)),
     `no row's format holds the example ${JSON.stringify(fact.example)} of ${JSON.stringify(fact.syntax)}`);

@@ -1,6 +1,7 @@
 // What every browser test of the playground shares: a static server for the site
-// folder, Debian's Chromium driven by puppeteer-core, a record of everything that
-// went wrong on a page, and a list of failed checks that ends the run.
+// folder, Debian's Chromium or Firefox ESR (HORALUX_BROWSER=firefox) driven by
+// puppeteer-core, a record of everything that went wrong on a page, and a list of
+// failed checks that ends the run.
 //
 //   const checks = new Checks('name.test');
 //   await runBrowserTest(checks, { site, nodeModules, locale: 'en-US' }, async (browser) => {
@@ -136,28 +137,71 @@ export async function serveFolder(root, types = {}) {
   };
 }
 
-// Serves `site` (with the media `types` given, see serveFolder) and starts
-// Chromium with a fresh profile, in `locale` (the browser's language, its
-// Accept-Language and ICU's default locale). Every page
-// opened through it records its console errors, uncaught exceptions and failed
-// requests in `problems`, each as a line of text naming the page.
-export async function launchBrowser({ site, nodeModules, locale = 'en-US', types } = {}) {
+// The browser the tests drive: Debian's Chromium, or with HORALUX_BROWSER=firefox
+// Debian's Firefox ESR over WebDriver BiDi.
+export const browserName = process.env.HORALUX_BROWSER === 'firefox' ? 'firefox' : 'chromium';
+export const firefoxPath = process.env.HORALUX_FIREFOX || '/usr/bin/firefox-esr';
+
+// Firefox's preferences for a test run: the locale of its pages, no first-run
+// pages or updates, a clipboard that a test may read without a user's gesture,
+// and the colour scheme pages see (puppeteer has no call for it over BiDi), as
+// the content override's values: 0 dark, 1 light, 2 the system's.
+function firefoxPreferences(locale, colorScheme) {
+  return {
+    'intl.locale.requested': locale,
+    'intl.accept_languages': `${locale},${locale.split('-')[0]}`,
+    'layout.css.prefers-color-scheme.content-override': colorScheme === 'dark' ? 0 : colorScheme === 'light' ? 1 : 2,
+    'dom.events.asyncClipboard.readText': true,
+    'dom.events.testing.asyncClipboard': true,
+    'browser.shell.checkDefaultBrowser': false,
+    'app.update.enabled': false,
+  };
+}
+
+// Starts the browser with a fresh profile, in `locale` (the browser's language,
+// its Accept-Language and ICU's default locale) and, for Firefox, `colorScheme`.
+async function startBrowser(puppeteer, name, locale, colorScheme) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `horalux-${name}-`));
+  const env = { ...process.env, LANG: `${locale.replace('-', '_')}.UTF-8`, LANGUAGE: locale.replace('-', '_') };
+  try {
+    const browser = name === 'firefox'
+      ? await puppeteer.launch({
+        browser: 'firefox', protocol: 'webDriverBiDi', executablePath: firefoxPath, headless: true,
+        userDataDir: profile, extraPrefsFirefox: firefoxPreferences(locale, colorScheme), env,
+      })
+      : await puppeteer.launch({
+        executablePath: chromiumPath, headless: true, pipe: true, userDataDir: profile,
+        args: [...chromiumFlags, `--lang=${locale}`], env,
+      });
+    return { browser, profile };
+  } catch (error) {
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw error;
+  }
+}
+
+// Serves `site` (with the media `types` given, see serveFolder) and starts the
+// browser (`browser`, 'chromium' or 'firefox', HORALUX_BROWSER's by default) with
+// a fresh profile, in `locale`. Every page opened through it records its console
+// errors, uncaught exceptions and failed requests in `problems`, each as a line
+// of text naming the page.
+export async function launchBrowser({ site, nodeModules, locale = 'en-US', types, browser: name = browserName } = {}) {
   const puppeteer = loadPuppeteer(nodeModules);
   const server = await serveFolder(site, types);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'horalux-chromium-'));
+  // Chromium sets the colour scheme of each page; Firefox takes it from a
+  // preference, so a page of another scheme opens in a browser of its own,
+  // started the first time one is asked for and kept for the others.
+  const started = {};
+  const browserFor = async (colorScheme) => {
+    const key = name === 'firefox' ? colorScheme ?? 'system' : 'any';
+    started[key] ??= startBrowser(puppeteer, name, locale, colorScheme);
+    return (await started[key]).browser;
+  };
   let browser;
   try {
-    browser = await puppeteer.launch({
-      executablePath: chromiumPath,
-      headless: true,
-      pipe: true,
-      userDataDir: profile,
-      args: [...chromiumFlags, `--lang=${locale}`],
-      env: { ...process.env, LANG: `${locale.replace('-', '_')}.UTF-8`, LANGUAGE: locale.replace('-', '_') },
-    });
+    browser = await browserFor(undefined);
   } catch (error) {
     await server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
     throw error;
   }
 
@@ -165,49 +209,69 @@ export async function launchBrowser({ site, nodeModules, locale = 'en-US', types
   let pages = 0;
 
   // Opens the site (with `fragment`, e.g. '#tz=UTC&lc=en-US') in a new page set
-  // to `timezone`, `colorScheme` ('light' or 'dark'), `viewport` and a locale of
-  // its own (navigator.language, Accept-Language and ICU's default locale), and
-  // waits for it to be ready unless `wait` is false.
+  // to `timezone`, `colorScheme` ('light' or 'dark') and `viewport` (in Chromium,
+  // a locale of its own as well: navigator.language, Accept-Language and ICU's
+  // default locale), and waits for it to be ready unless `wait` is false.
   async function openPage({ fragment = '', timezone = 'UTC', colorScheme, viewport = { width: 1280, height: 900 },
     locale: pageLocale = locale, label, wait = true } = {}) {
-    const page = await browser.newPage();
-    const name = label || `page ${++pages}`;
+    const page = await (await browserFor(colorScheme)).newPage();
+    const pageName = label || `page ${++pages}`;
     page.on('console', (message) => {
       if (message.type() === 'error') {
         const where = message.location();
-        problems.push(`${name}: console error: ${message.text()}${where?.url ? ` (${where.url})` : ''}`);
+        problems.push(`${pageName}: console error: ${message.text()}${where?.url ? ` (${where.url})` : ''}`);
       }
     });
-    page.on('pageerror', (error) => problems.push(`${name}: uncaught: ${error?.stack || error}`));
+    page.on('pageerror', (error) => problems.push(`${pageName}: uncaught: ${error?.stack || error}`));
     page.on('requestfailed', (request) =>
-      problems.push(`${name}: request failed: ${request.url()} ${request.failure()?.errorText || ''}`));
+      problems.push(`${pageName}: request failed: ${request.url()} ${request.failure()?.errorText || ''}`));
     page.on('response', (response) => {
-      if (response.status() >= 400) problems.push(`${name}: HTTP ${response.status()} for ${response.url()}`);
+      if (response.status() >= 400) problems.push(`${pageName}: HTTP ${response.status()} for ${response.url()}`);
     });
     await page.setViewport(viewport);
     await page.emulateTimezone(timezone);
-    const session = await page.createCDPSession();
-    await session.send('Emulation.setLocaleOverride', { locale: pageLocale });
-    await session.send('Emulation.setUserAgentOverride', { userAgent: await browser.userAgent(),
-      acceptLanguage: `${pageLocale},${pageLocale.split('-')[0]};q=0.9` });
-    if (colorScheme) await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: colorScheme }]);
+    if (name === 'chromium') {
+      const session = await page.createCDPSession();
+      await session.send('Emulation.setLocaleOverride', { locale: pageLocale });
+      await session.send('Emulation.setUserAgentOverride', { userAgent: await page.browser().userAgent(),
+        acceptLanguage: `${pageLocale},${pageLocale.split('-')[0]};q=0.9` });
+      if (colorScheme) await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: colorScheme }]);
+    } else if (pageLocale !== locale) {
+      throw new Error(`Firefox takes its locale at launch: ${pageLocale} for a page of a ${locale} run`);
+    }
     await page.goto(server.url + fragment, { waitUntil: 'load' });
     if (wait) await waitReady(page);
     return page;
   }
 
+  // Lets the pages of the site read and write the clipboard without a user's
+  // gesture (Firefox's preferences already do).
+  async function allowClipboard() {
+    if (name !== 'chromium') return;
+    await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ''),
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  }
+
   return {
     puppeteer,
     browser,
+    name,
     url: server.url,
     problems,
     openPage,
+    allowClipboard,
     async close() {
       try {
-        await browser.close();
+        for (const launch of Object.values(started)) {
+          const { browser: each, profile } = await launch;
+          try {
+            await each.close();
+          } finally {
+            fs.rmSync(profile, { recursive: true, force: true });
+          }
+        }
       } finally {
         await server.close();
-        fs.rmSync(profile, { recursive: true, force: true });
       }
     },
   };
@@ -230,6 +294,36 @@ export async function setInputs(page, values) {
       element.dispatchEvent(new Event('change', { bubbles: true }));
     }
   }, Object.entries(values));
+}
+
+// The centre of the first place where `text` stands in the text of the element
+// `selector`, on the screen, or null: the place a person points at to show it,
+// scrolled into view.
+export async function centreOfText(page, selector, text) {
+  return page.evaluate((where, wanted) => {
+    const element = document.querySelector(where);
+    const nodes = [];
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) nodes.push(node);
+    const whole = nodes.map((node) => node.data).join('');
+    const at = whole.indexOf(wanted);
+    if (at < 0) return null;
+    // The boundary `offset` of the whole text as a place in one of its nodes.
+    const placeOf = (offset, end) => {
+      let before = 0;
+      for (const node of nodes) {
+        if (offset < before + node.length || (end && offset === before + node.length)) return [node, offset - before];
+        before += node.length;
+      }
+      return null;
+    };
+    const range = document.createRange();
+    range.setStart(...placeOf(at, false));
+    range.setEnd(...placeOf(at + wanted.length, true));
+    range.startContainer.parentElement.scrollIntoView({ block: 'center' });
+    const box = range.getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  }, selector, text);
 }
 
 // What the page shows: the inputs, #result, #error and #command.
@@ -282,7 +376,7 @@ export class Checks {
   }
 
   report() {
-    console.log(`${this.name}: ${this.count} checks, ${this.failures} failed`);
+    console.log(`${this.name} (${browserName}): ${this.count} checks, ${this.failures} failed`);
     return this.failures === 0 ? 0 : 1;
   }
 }

@@ -85,14 +85,50 @@ await runBrowserTest(checks, { site: args.site, nodeModules: args.nodeModules, l
     }
   });
 
-  await checks.section('the page opened from a file', async () => {
-    // A page of its own, outside the harness's record: loading the module from a
-    // file fails, and the console says so, as it must.
+  await checks.section('the module preloaded with the page', async () => {
+    // A page of its own, whose every request and warning is seen from the start.
     const page = await browser.browser.newPage();
+    const asked = [];
+    const warned = [];
+    page.on('request', (request) => asked.push(new URL(request.url()).pathname));
+    page.on('console', (message) => {
+      if (/preload/i.test(message.text())) warned.push(message.text());
+    });
+    await page.goto(`${browser.url}#d=2024-03-05&f=%25F&tz=UTC&lc=en-US`, { waitUntil: 'load' });
+    await waitReady(page);
+    // Long enough for a browser to warn of a preload that nothing used.
+    await new Promise((resolve) => setTimeout(resolve, 3500));
+    checks.equal(asked.filter((p) => p === '/horalux.wasm').length, 1, `requests of the module: ${asked.join(' ')}`);
+    checks.equal(asked.filter((p) => p === '/horalux.js').length, 1, `requests of the script: ${asked.join(' ')}`);
+    checks.none(warned, 'warnings of a preload');
+    await page.close();
+  });
+
+  await checks.section('the page opened from a file', async () => {
+    // A page of its own, outside the harness's record: Chromium loads no module
+    // from a file, and the console says so, as it must; Firefox loads the module
+    // and its WebAssembly from the page's own folder, and then the page works.
+    // On a phone's width, the message wraps inside its box.
+    const page = await browser.browser.newPage();
+    await page.setViewport(phone);
     await page.goto(pathToFileURL(path.join(path.resolve(args.site), 'index.html')).href, { waitUntil: 'load' });
-    const said = await page.$eval('#error', (error) => (error.getClientRects().length > 0 ? error.textContent : ''));
-    checks.ok(/web server/.test(said) && /http:\/\/localhost:8000\//.test(said),
-      `the page says how to serve it: ${JSON.stringify(said)}`);
+    const look = () => page.evaluate(() => {
+      const error = document.getElementById('error');
+      return { said: error.getClientRects().length > 0 ? error.textContent : '',
+        scrolls: error.scrollWidth > error.clientWidth, ready: document.documentElement.dataset.ready === 'true',
+        result: document.getElementById('result').textContent, width: document.documentElement.scrollWidth };
+    });
+    let shown = await look();
+    if (browser.name === 'firefox') {
+      await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 10000 })
+        .catch(() => {});
+      shown = await look();
+      checks.ok(shown.ready && shown.result !== '' && shown.said === '', `the page works: ${JSON.stringify(shown)}`);
+    } else {
+      checks.ok(/web server/.test(shown.said) && /http:\/\/localhost:8000\//.test(shown.said),
+        `the page says how to serve it: ${JSON.stringify(shown.said)}`);
+      checks.ok(!shown.scrolls && shown.width <= phone.width, `the message wraps: ${JSON.stringify(shown)}`);
+    }
     await page.close();
   });
 });

@@ -11,7 +11,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Checks, runBrowserTest, scriptArguments } from './harness.mjs';
+import { centreOfText, Checks, runBrowserTest, scriptArguments } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = scriptArguments('screenshots.mjs', ['site', 'nodeModules', 'artifacts'],
@@ -23,17 +23,10 @@ const shown = { d: '2024-03-05T13:05:09.250', f: '%A, %?d %B %Y, %H:%M:%S{{-10:.
 const desktop = { width: 1280, height: 900 };
 const phone = { width: 390, height: 844, isMobile: true, hasTouch: true };
 
-// Moves the pointer onto the part of the result that `text` is, entering the
-// result first, which finds the items of the format.
+// Moves the pointer onto the part of the result that `text` is.
 const pointAt = (text) => async (page) => {
-  const box = await page.$eval('#result', (e) => { const r = e.getBoundingClientRect(); return [r.left + 4, r.top + 8]; });
-  await page.mouse.move(...box);
-  const part = await page.evaluate((wanted) => {
-    const found = [...document.querySelectorAll('#result .part')].find((e) => e.textContent === wanted);
-    const r = found.getBoundingClientRect();
-    return [r.left + r.width / 2, r.top + r.height / 2];
-  }, text);
-  await page.mouse.move(...part);
+  const point = await centreOfText(page, '#result', text);
+  await page.mouse.move(point.x, point.y);
 };
 
 // Each shot: its name, screen, fragment, what is done first and must then be
@@ -46,7 +39,7 @@ const shots = [
   { name: 'invisible', viewport: desktop, screen: true, seen: '.show-invisible #result .mark',
     fragment: fragmentOf({ ...shown, f: '%e{{-4}}|%d\\t%B\\n\\u00A0%Y\\u200B|%k{{4}}|' }),
     act: (page) => page.click('#invisibles') },
-  { name: 'highlight', viewport: desktop, screen: true, seen: '#result .part.hot + .part, #format-items .part.hot',
+  { name: 'highlight', viewport: desktop, screen: true, seen: '#result .part.hot, #format-items .part.hot',
     fragment: fragmentOf(shown), act: pointAt('March') },
 ];
 const pngSignature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
