@@ -1695,9 +1695,10 @@ PyObject* ParseArray(PyObject*, PyObject* args, PyObject* kwargs) {
         RaiseError(error, CaretTexts{nullptr, nullptr, formats.Items(), formats.Count()});
         return nullptr;
     }
+    // The reference is taken, and checked, whether or not the formats read it.
     horalux_moment moment{};
+    if (!TakeReference(reference, context.get(), moment)) return nullptr;
     const bool referenced = (horalux_reader_depends(reader.get()) & HORALUX_DEPENDS_ON_REFERENCE) != 0;
-    if (referenced && !TakeReference(reference, context.get(), moment)) return nullptr;
     ParseColumn work(given, objects, static_cast<int64_t*>(result.view.buf), reader.get(),
                      referenced ? &moment : nullptr, unit, onError, missing, formats);
     if (!work.Run(threadCount)) return nullptr;

@@ -312,6 +312,8 @@ def test_a_reference_gives_what_a_text_leaves_out():
     # A naive reference is a local time of tz; without one, now, for every text alike.
     local = horalux.parse_array(texts, fmt, tz="Asia/Kolkata", reference=datetime.datetime(2025, 1, 5, 10, 0))
     assert str(local[1]) == "2025-01-05T03:30:00.000000000"
+    with pytest.raises(TypeError):
+        horalux.parse_array(["2024-03-05"], "%F", reference="2025-01-05")
     now = horalux.parse_array(["01 Jan", "31 Dec"], "%d %b", tz="UTC")
     assert max(now) <= numpy.datetime64("now") and now[0].astype("datetime64[Y]") == numpy.datetime64("now", "Y")
 
